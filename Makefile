@@ -1,0 +1,30 @@
+# make run   builds the board, lays the demo board out in ./run-board and starts it.
+# make test  builds everything with sanitizers and runs every test.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build build-test bench clean
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOARD_TESTS=OFF -DBOARD_BENCH=OFF
+	cmake --build build -j $(JOBS)
+
+build-test: deps
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOARD_SANITIZE=ON -DBOARD_BENCH=OFF
+	cmake --build build-test -j $(JOBS)
+
+test: build-test
+	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBOARD_TESTS=OFF -DBOARD_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	scripts/bench.sh build-bench
+
+run: build
+	scripts/run-board.sh build
+
+clean:
+	rm -rf build build-test build-bench run-board

@@ -1,0 +1,58 @@
+// The time-of-day clock: seconds since midnight to the hundredth, and the date.
+#pragma once
+
+#include <memory>
+
+namespace platform {
+
+struct Date {
+  int year = 1991;  // four digits
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds since midnight, resolution 1/100 s (BASIC's TIMER).
+  virtual double Timer() = 0;
+  virtual Date Today() = 0;
+  // Called by every waiting loop that found nothing to do. Waits no longer than
+  // `maxSeconds` (the real clock sleeps; the test clock advances its own time by the
+  // amount instead, so a waiting loop in a test always reaches its time-out).
+  virtual void IdlePoll(double maxSeconds) = 0;
+  // Sleep for `seconds` of board time (BASIC's pauses).
+  virtual void Pause(double seconds) = 0;
+};
+
+// The host's local time.
+class RealClock : public Clock {
+ public:
+  double Timer() override;
+  Date Today() override;
+  void IdlePoll(double maxSeconds) override;
+  void Pause(double seconds) override;
+};
+
+// A clock that only moves when told to or when code waits on it.
+class TestClock : public Clock {
+ public:
+  TestClock(double secondsSinceMidnight = 12 * 3600.0, Date date = {1991, 1, 30});
+  double Timer() override { return now_; }
+  Date Today() override { return date_; }
+  // Advances by `maxSeconds` (at least 0.01 s), crossing midnight into the next day.
+  void IdlePoll(double maxSeconds) override;
+  void Pause(double seconds) override;
+
+  void Set(double secondsSinceMidnight) { now_ = secondsSinceMidnight; }
+  void SetDate(Date d) { date_ = d; }
+  void Advance(double seconds);
+  long idlePolls() const { return idlePolls_; }
+
+ private:
+  double now_;
+  Date date_;
+  long idlePolls_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// Line: what stands behind a COM port on this machine (an emulated modem on a TCP
+// listener, a real serial device, or a connection on standard input and output).
+// The board believes it talks to a Hayes modem on a UART; a Line makes that true.
+//
+// Before CONNECT the board's writes go to the modem's command interpreter and its
+// replies come back through Read; once connected everything written reaches the
+// caller. Only DTR dropped hangs up.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Line {
+ public:
+  virtual ~Line() = default;
+
+  // Bytes to the modem (command mode) or the caller (data mode).
+  virtual void Write(std::string_view bytes) = 0;
+  // Appends to `into` what has arrived (modem replies, or the caller's keys) without
+  // waiting; returns how many bytes were appended.
+  virtual size_t Read(std::string& into) = 0;
+  // Bytes waiting to be read (BASIC's LOC on a COM channel).
+  virtual size_t Available() = 0;
+
+  // Modem status: carrier detect and ring indicator as the UART's MSR shows them.
+  virtual bool Carrier() = 0;
+  virtual bool Ring() = 0;
+  // Modem control: DTR and RTS as the UART's MCR drives them.
+  virtual void SetDtr(bool on) = 0;
+  virtual void SetRts(bool on) = 0;
+  // The speed the UART's divisor was set to (bits per second).
+  virtual void SetSpeed(long bitsPerSecond) = 0;
+
+  // Waits until something can be read, the modem status may have changed, or
+  // `seconds` have passed; never spins. Returns true when there may be input.
+  virtual bool Wait(double seconds) = 0;
+
+  // The descriptors and state the next program needs to carry on the line after a
+  // hand-over (modem state, telnet options, bytes read but not yet taken).
+  virtual std::string SaveState() = 0;
+};
+
+}  // namespace platform
