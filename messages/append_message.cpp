@@ -83,8 +83,9 @@ AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
   long h = base.HeaderRecord(n);
   std::vector<std::string> text = PackTextRecords(message.lines);
   long t = static_cast<long>(text.size());
+  if (t + 1 > kMaxMessageRecords) throw SaveRefused(kTooLongText);
   if (n >= kMaxMessageRecord || h < 2 || h + t + 1 > kMaxMessageRecord) {
-    throw BaseFullError();
+    throw SaveRefused(kBaseFullText);
   }
   plan.number = n;
   plan.headerRecord = h;

@@ -37,10 +37,15 @@ struct MessageDirs {
   std::string netDir;
 };
 
-// A save that would take the .MSG file past its last addressable record.
-struct BaseFullError : std::runtime_error {
-  BaseFullError() : std::runtime_error("Message base is full - message not saved.") {}
+// A save refused before anything is written: the .MSG file would pass its last
+// addressable record, or the message would take more records than its header's
+// count can say (readers take four characters of it).
+struct SaveRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
+inline constexpr const char* kBaseFullText = "Message base is full - message not saved.";
+inline constexpr const char* kTooLongText = "Message is too long - message not saved.";
+inline constexpr long kMaxMessageRecords = 999;
 
 // One record write of a save, in the order the save makes them.
 struct RecordWrite {
@@ -69,7 +74,7 @@ NewMessageNotice BuildNotice(const NewMessage& message, long number, long level,
 
 // Works out every write of saving `message` into `base` (checked just before, with
 // the editor's variant), reading what it needs but writing nothing. Throws
-// BaseFullError when the message would not fit.
+// SaveRefused when the message would not fit.
 AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
                       const MessageBase& base, const NewMessage& message);
 
