@@ -79,10 +79,14 @@ UserRecord UserFile::Read(long recordNumber) const {
   return UserRecord(f.Get(recordNumber));
 }
 
-std::vector<UserRecord> UserFile::ReadAll() const {
+std::string UserFile::ReadAllBytes() const {
   platform::RecordFile f(files_, kUserDat, kUserRecordLength);
-  const long count = f.RecordCount();
-  const std::string all = f.GetRecords(1, count);
+  return f.GetRecords(1, f.RecordCount());
+}
+
+std::vector<UserRecord> UserFile::ReadAll() const {
+  const std::string all = ReadAllBytes();
+  const size_t count = all.size() / kUserRecordLength;
   std::vector<UserRecord> records;
   records.reserve(size_t(count));
   for (size_t at = 0; at + kUserRecordLength <= all.size(); at += kUserRecordLength)
@@ -167,14 +171,19 @@ void loadUserRecord(const UserDef& def, const UserFile& users, long recordNumber
 }
 
 long findFreeRecord(const UserFile& users, UserRecord& newRecord, SessionState& state) {
-  const std::vector<UserRecord> all = users.ReadAll();
-  for (size_t i = 0; i < all.size(); ++i)
-    if (all[i].IsFree()) return long(i + 1);
-  if (all.empty()) {
+  // One read of the whole file, scanned in place: registration must not grow slow as
+  // the user file grows.
+  const std::string all = users.ReadAllBytes();
+  const size_t count = all.size() / kUserRecordLength;
+  static const std::string blank(10, ' ');
+  for (size_t i = 0; i < count; ++i)
+    if (all.compare(i * kUserRecordLength + UserRecord::kLastNameOffset, 10, blank) == 0)
+      return long(i + 1);
+  if (count == 0) {
     newRecord.SetNumberField(UserRecord::kAccessLevelOffset, 1, 9);
     state.accessLevel() = 9;
   }
-  return long(all.size() + 1);
+  return long(count + 1);
 }
 
 }  // namespace core

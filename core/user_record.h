@@ -143,6 +143,8 @@ class UserFile {
   UserRecord Read(long recordNumber) const;
   // Every whole record, in order (one read of the file).
   std::vector<UserRecord> ReadAll() const;
+  // The bytes of every whole record.
+  std::string ReadAllBytes() const;
   void Write(long recordNumber, const UserRecord& record);
   // Reads the record, lets `change` replace the fields it owns, writes it back.
   template <class F>

@@ -275,18 +275,9 @@ long RecordFile::RecordCount() const { return long(Length() / recordLength_); }
 
 std::string RecordFile::Get(long n) const {
   if (n < 1) throw BoardError(core::kBadRecordNumber, path_.string() + ": record " + std::to_string(n));
-  std::string out(recordLength_, '\0');
-  const off_t at = off_t(n - 1) * off_t(recordLength_);
-  size_t got = 0;
-  while (got < recordLength_) {
-    const ssize_t r = ::pread(fd_, out.data() + got, recordLength_ - got, at + off_t(got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      ThrowHostError(errno, path_.string());
-    }
-    if (r == 0) break;  // past the end: the rest stays zero bytes
-    got += size_t(r);
-  }
+  // Past the end (or past a torn last record) the rest reads as zero bytes.
+  std::string out = GetRecords(n, 1);
+  out.resize(recordLength_, '\0');
   return out;
 }
 
