@@ -86,9 +86,9 @@ CheckReport MessageBase::Check(long level, RepairVariant variant,
   CheckReport report;
   level_ = level;
   bool consistent = false;
-  if (msg_->Length() == 0 || idx_->Length() == 0) {
-    report.newBase = true;
-  } else {
+  report.newBase = msg_->Length() == 0;
+  report.indexEmpty = idx_->Length() == 0;
+  if (!report.newBase && !report.indexEmpty) {
     std::string first = msg_->Get(1);
     long count = BaseHeaderCount(first);
     if (variant == RepairVariant::kEditor) level_ = BaseHeaderLevel(first, level);

@@ -19,7 +19,8 @@ enum class RepairVariant { kReader, kEditor };
 
 // What the index check found and what the repair did.
 struct CheckReport {
-  bool newBase = false;        // .MSG or .IDX was empty
+  bool newBase = false;        // .MSG was empty: made a new base
+  bool indexEmpty = false;     // .IDX was empty
   bool repaired = false;       // the index did not match and was rebuilt
   long countBefore = 0;        // the count .MSG record 1 held
   long count = 0;              // the count after the check

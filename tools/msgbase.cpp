@@ -66,12 +66,13 @@ int Check(platform::DosFiles& files, const std::string& stem, long level) {
   auto base = messages::OpenBase(files, "", stem, level, messages::RepairVariant::kReader,
                                  {}, &report);
   if (report.newBase) {
-    std::printf("%s: files missing or empty; made a new base\n", stem.c_str());
+    std::printf("%s: no messages file; made a new base\n", stem.c_str());
   } else if (!report.repaired) {
     std::printf("%s: %ld messages, index consistent\n", stem.c_str(), report.count);
   } else {
-    std::printf("%s: index did not match the headers; rebuilt for %ld messages\n",
-                stem.c_str(), report.count);
+    std::printf("%s: %s; rebuilt for %ld messages\n", stem.c_str(),
+                report.indexEmpty ? "index missing or empty" : "index did not match the headers",
+                report.count);
     if (report.droppedMessages > 0) {
       std::printf("%s: header counted %ld, %ld of them with no whole message (dropped)\n",
                   stem.c_str(), report.countBefore, report.droppedMessages);

@@ -56,6 +56,10 @@ TEST(MsgbaseTool, CreateCheckListShowNotices) {
   EXPECT_THAT(r.out, HasSubstr("header counted 3, 1 of them with no whole message"));
   EXPECT_EQ(b.Msg("GENERAL", 1), Pad(" 2 <m & a>  5", 250));
 
+  std::filesystem::remove(b.Path("GENERAL.IDX"));
+  r = Tool(b, "check GENERAL");
+  EXPECT_THAT(r.out, HasSubstr("GENERAL: index missing or empty; rebuilt for 2 messages"));
+
   r = Tool(b, "list GENERAL");
   EXPECT_THAT(r.out, HasSubstr("GENERAL: 2 messages"));
   EXPECT_THAT(r.out, HasSubstr("    1   910130  *ALL*                JOHN DOE,3           First words"));

@@ -44,7 +44,17 @@ TEST(Repair, ReaderRewritesTheBaseHeaderEditorLeavesIt) {
   for (RepairVariant variant : {RepairVariant::kReader, RepairVariant::kEditor}) {
     BaseDir b;
     SaveThree(b);
+    {
+      // An erased message keeps its place: the walk must not take it for the end.
+      auto base = OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kReader);
+      MessageHeader h = base->ReadHeader(2);
+      std::string kept = h.bytes().substr(9);
+      h.setStatus(false);
+      base->WriteHeader(base->HeaderRecord(2), h);
+      EXPECT_EQ(b.Msg("GENERAL", base->HeaderRecord(2)), kEnd + "INACTIVE" + kept);
+    }
     auto before = ReadAll(*OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kReader));
+    EXPECT_TRUE(before[1].header.substr(0, 9) == kEnd + "INACTIVE");
     std::string idx = b.dir.Read("GENERAL.IDX");
     b.dir.Write("GENERAL.IDX", Pad("2", 8) + Pad("99", 8));
 
