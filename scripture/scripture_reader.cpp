@@ -139,8 +139,9 @@ std::optional<Reference> LookupReference(ScriptureFiles& sf, std::string_view re
   if (reference.find('-') != npos) ref.lastVerse = ReferenceNumber(AfterFirst(reference, '-'));
   // The chapter is read from the name's final blank on.
   ref.chapter = ReferenceNumber(core::Mid(reference, entry.name.size()));
-  ref.firstVerse = reference.find(':') != npos ? ReferenceNumber(AfterFirst(reference, ':'))
-                                               : ReferenceNumber(reference);
+  // Without a ":" there is no verse, also for names that begin with a number
+  // ("1 JOHN 3" asks for the verse count like "JOHN 3").
+  ref.firstVerse = reference.find(':') != npos ? ReferenceNumber(AfterFirst(reference, ':')) : 0;
   int chapters = entry.header.chapterCount();
   if (ref.chapter < 1 || ref.chapter > chapters) {
     sf.sendLine(ChapterCountLine(chapters, entry.name));

@@ -1,5 +1,5 @@
 // The reader on a small hand-made translation "TST": GEN (26 chapters, header at
-// record 1), JOHN (21 chapters), books B3..B39 in text file 1 and B40..B66 in file 2.
+// record 1), JOHN (21 chapters), 1 JOHN and B4..B39 in text file 1, B40..B66 in file 2.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -72,7 +72,8 @@ class Reader : public ScriptureDir {
       std::string& file = b < 40 ? file1 : file2;
       std::string ch = core::Bare(b);
       int block = add(file, C + M + "1 Book " + ch + " one" + M + "2 Book " + ch + " two");
-      books.push_back({"B" + ch + " ", block, block + 1, b < 40 ? 1 : 2, {{block, 2}}});
+      std::string name = b == 3 ? "1 JOHN " : "B" + ch + " ";
+      books.push_back({name, block, block + 1, b < 40 ? 1 : 2, {{block, 2}}});
     }
     Write("TST.IDX", IndexBytes(books));
     Write("TST1.RND", file1);
@@ -100,7 +101,7 @@ TEST_F(Reader, MatchBookTakesTheFirstNameThatBeginsTheText) {
     int book;
   };
   for (Case c : {Case{"GEN 1:1", 1}, Case{"GEN 1:1   ", 1}, Case{"GEN", 1}, Case{"JOHN 3:16", 2},
-                 Case{"B3 1:1", 3}, Case{"B39 1:1", 39}, Case{"GEN1:1", 0}, Case{" GEN 1:1", 0},
+                 Case{"1 JOHN 1:1", 3}, Case{"B39 1:1", 39}, Case{"GEN1:1", 0}, Case{" GEN 1:1", 0},
                  Case{"GENESIS 1:1", 0}, Case{"", 0}}) {
     lines_.clear();
     EXPECT_EQ(MatchBook(*sf_, c.typed), c.book) << c.typed;
@@ -122,6 +123,7 @@ TEST_F(Reader, RefusalLinesByteForByte) {
                  Case{"JOHN 3:10-40", " 36 verses in JOHN chapter 3"},
                  Case{"JOHN 3:0", " 36 verses in JOHN chapter 3"},
                  Case{"JOHN 3", " 36 verses in JOHN chapter 3"},
+                 Case{"1 JOHN 1", " 2 verses in 1 JOHN chapter 1"},
                  Case{"JOHN 3:1E9", " 36 verses in JOHN chapter 3"},
                  Case{"JOHN 99999999999999999999:1", " 21 Chapters in JOHN "},
                  Case{"JON 3:16", "Check book spelling -->JON 3:16 "}}) {
