@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the King James text for the board from Debian's bible-kjv package:
-#   scripts/build-kjv.sh OUTDIR [BINDIR]
+#   scripts/build-kjv.sh OUTDIR [BUILDDIR|BINDIR]
 # writes OUTDIR/KJV.IDX, KJV1.RND (Old Testament) and KJV2.RND (New Testament).
-# BINDIR holds the built scripture_build tool (default: build/bin). The package is
-# installed when it is missing.
+# The second argument is the build folder or its bin folder, where the built
+# scripture_build tool lies (default: build). The package is installed when missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:?usage: build-kjv.sh OUTDIR [BINDIR]}
-bin=${2:-$here/build/bin}
+out=${1:?usage: build-kjv.sh OUTDIR [BUILDDIR|BINDIR]}
+bin=${2:-$here/build}
 tool=$bin/scripture_build
+[ -x "$tool" ] || tool=$bin/bin/scripture_build
 if [ ! -x "$tool" ]; then
   echo "build-kjv.sh: $tool is missing; build the board first" >&2
   exit 1
