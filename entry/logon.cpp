@@ -166,19 +166,20 @@ bool SplitLogonAnswer(EntryCall& call) {
   call.typedFirstName.clear();
   call.typedLastName.clear();
   call.typedPassword.clear();
+  // The name is looked for before the password only, so a password may hold a
+  // blank or a comma.
+  const size_t semi = a.find(';');
+  const std::string name = core::RightTrim(std::string_view(a).substr(0, semi));
   if (long n = long(core::ValInt(a)); n > 0) {
     call.wantedRecord = n;
-  } else if (size_t comma = a.find(','); comma != std::string::npos) {
-    call.wantedRecord = std::max(0L, long(core::ValInt(std::string_view(a).substr(comma + 1))));
-  } else if (size_t blank = a.find(' '); blank != std::string::npos) {
-    call.typedFirstName = a.substr(0, blank);
-    call.typedLastName = a.substr(blank + 1);
+  } else if (size_t comma = name.find(','); comma != std::string::npos) {
+    call.wantedRecord = std::max(0L, long(core::ValInt(std::string_view(name).substr(comma + 1))));
+  } else if (size_t blank = name.find(' '); blank != std::string::npos) {
+    call.typedFirstName = name.substr(0, blank);
+    call.typedLastName = name.substr(blank + 1);
   } else {
-    call.typedLastName = a;
+    call.typedLastName = name;
   }
-  if (size_t semi = call.typedLastName.find(';'); semi != std::string::npos) call.typedLastName.resize(semi);
-  call.typedLastName = core::RightTrim(call.typedLastName);
-  size_t semi = a.find(';');
   if (semi == std::string::npos) return false;
   call.typedPassword = core::RightTrim(std::string_view(a).substr(semi + 1));
   return true;
