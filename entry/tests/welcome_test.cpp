@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "core/console.h"
 #include "core/supervision.h"
 #include "entry/caller_log.h"
@@ -167,6 +169,32 @@ TEST_F(EntryTest, WelcomePagesWithTheEntryCountAndSetsTheLocalCursor) {
   EXPECT_TRUE(d.console.cursorVisible());
   EXPECT_EQ(d.console.cursorStart(), 3);
   EXPECT_EQ(d.console.cursorStop(), 5);
+}
+
+}  // namespace
+}  // namespace entry
+
+namespace entry {
+namespace {
+
+TEST(DemoBoardTexts, CrLfLinesThatFitTheScreen) {
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(BOARD_SOURCE_DIR "/board")) {
+    std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".INF" && name.rfind("TRASHCAN.", 0) != 0) continue;
+    ++seen;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(text.empty()) << name;
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << name;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      std::string line = text.substr(start, end - start);
+      EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << name;
+      EXPECT_LE(line.size(), 79u) << name << ": " << line;
+    }
+  }
+  EXPECT_GE(seen, 23);
 }
 
 }  // namespace
