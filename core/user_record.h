@@ -141,6 +141,10 @@ class UserFile {
   explicit UserFile(const platform::DosFiles& files);
   long RecordCount() const;
   UserRecord Read(long recordNumber) const;
+  // Every whole record, in order (one read of the file).
+  std::vector<UserRecord> ReadAll() const;
+  // The bytes of every whole record.
+  std::string ReadAllBytes() const;
   void Write(long recordNumber, const UserRecord& record);
   // Reads the record, lets `change` replace the fields it owns, writes it back.
   template <class F>
@@ -163,6 +167,8 @@ UserRecord buildUserTemplate(const UserDef& def, SessionState& state, double tim
 void loadUserRecord(const UserDef& def, const UserFile& users, long recordNumber,
                     SessionState& state);
 // The record number a new user gets: the first free record, else one past the end.
-long findFreeRecord(const UserFile& users);
+// When USER.DAT is empty the new user is the first, the sysop: `newRecord` and
+// `state` get access level 9.
+long findFreeRecord(const UserFile& users, UserRecord& newRecord, SessionState& state);
 
 }  // namespace core

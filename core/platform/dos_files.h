@@ -91,6 +91,8 @@ class RecordFile {
   // Record `n` (from 1). A record past the end reads as zero bytes; a torn last
   // record reads as far as it goes, padded with zero bytes.
   std::string Get(long n) const;
+  // Records `first` .. `first` + `count` - 1 in one read, as far as the file goes.
+  std::string GetRecords(long first, long count) const;
   // Writes record `n`, padded with zero bytes or cut to the record length; writing
   // past the end extends the file.
   void Put(long n, std::string_view bytes);
@@ -133,6 +135,10 @@ class TextReader {
   std::string data_;
   size_t pos_ = 0;
 };
+
+// The items of one line as INPUT# reads them (see TextReader::InputItem); an empty
+// line has no items, and a trailing comma gives a last, empty item.
+std::vector<std::string> SplitItems(std::string_view line);
 
 // Reads a whole text file's lines (LINE INPUT# to the end). Error 53 when missing.
 std::vector<std::string> ReadTextLines(const DosFiles& files, std::string_view dosName);

@@ -1,0 +1,79 @@
+#include "core/platform/session_transfer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+namespace platform {
+
+int StoreSessionBlock(std::string_view block) {
+  // No MFD_CLOEXEC: the descriptor must live through the exec.
+  const int fd = ::memfd_create("session-block", 0);
+  if (fd < 0) throw std::runtime_error(std::string("memfd_create: ") + std::strerror(errno));
+  size_t done = 0;
+  while (done < block.size()) {
+    const ssize_t w = ::write(fd, block.data() + done, block.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      throw std::runtime_error(std::string("session block write: ") + std::strerror(err));
+    }
+    done += size_t(w);
+  }
+  return fd;
+}
+
+std::optional<std::string> TakeSessionBlock(int& argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  std::string_view arg = argv[1];
+  if (arg.substr(0, kSessionFdArg.size()) != kSessionFdArg) return std::nullopt;
+  arg.remove_prefix(kSessionFdArg.size());
+  int fd = -1;
+  const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), fd);
+  if (ec != std::errc() || end != arg.data() + arg.size() || fd < 0)
+    throw std::runtime_error("bad session descriptor argument");
+  for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+  argv[--argc] = nullptr;
+  std::string block;
+  char buf[8192];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t r = ::pread(fd, buf, sizeof buf, at);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      throw std::runtime_error(std::string("session block read: ") + std::strerror(err));
+    }
+    if (r == 0) break;
+    block.append(buf, size_t(r));
+    at += r;
+  }
+  ::close(fd);
+  return block;
+}
+
+void ExecProgram(const std::string& programPath, const std::optional<std::string>& block,
+                 const std::vector<std::string>& args) {
+  int fd = -1;
+  std::vector<std::string> argvText{programPath};
+  if (block) {
+    fd = StoreSessionBlock(*block);
+    argvText.push_back(std::string(kSessionFdArg) + std::to_string(fd));
+  }
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(programPath.c_str(), argv.data());
+  const int err = errno;
+  if (fd >= 0) ::close(fd);
+  errno = err;
+}
+
+}  // namespace platform

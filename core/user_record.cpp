@@ -1,0 +1,189 @@
+#include "core/user_record.h"
+
+#include "core/numbers.h"
+#include "core/platform/dos_files.h"
+
+namespace core {
+
+namespace {
+constexpr std::string_view kUserDat = "USER.DAT";
+constexpr std::string_view kUserDef = "USER.DEF";
+constexpr int kFieldLines = 44;
+constexpr int kTerminatorLine = 45;
+}  // namespace
+
+UserRecord::UserRecord() : bytes_(kUserRecordLength, ' ') { bytes_[229] = '$'; }
+
+UserRecord::UserRecord(std::string_view bytes) : bytes_(bytes.substr(0, kUserRecordLength)) {
+  bytes_.resize(kUserRecordLength, ' ');
+}
+
+std::string UserRecord::Field(size_t offset, size_t length) const {
+  if (offset >= bytes_.size()) return {};
+  return bytes_.substr(offset, length);
+}
+
+void UserRecord::SetField(size_t offset, size_t length, std::string_view text) {
+  if (offset >= bytes_.size()) return;
+  length = std::min(length, bytes_.size() - offset);
+  bytes_.replace(offset, length, PadRight(text, length));
+}
+
+long UserRecord::NumberField(size_t offset, size_t length) const {
+  const std::string f = Field(offset, length);
+  size_t i = f.find_first_not_of(' ');
+  long v = 0;
+  for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) v = v * 10 + (f[i] - '0');
+  return v;
+}
+
+void UserRecord::SetNumberField(size_t offset, size_t length, long value) {
+  SetField(offset, length, Left(Bare(value < 0 ? -value : value), length));
+}
+
+bool UserRecord::IsFree() const {
+  return bytes_.compare(kLastNameOffset, 10, std::string(10, ' ')) == 0;
+}
+
+void UserRecord::Free() { bytes_.replace(kLastNameOffset, 25, std::string(25, ' ')); }
+
+UserDef ReadUserDef(const platform::DosFiles& files) {
+  UserDef def;
+  for (const std::string& text : platform::ReadTextLines(files, kUserDef)) {
+    std::vector<std::string> items = platform::SplitItems(text);
+    if (items.empty()) continue;  // blank lines carry nothing
+    items.resize(4);
+    UserDefLine line;
+    line.name = items[0];
+    line.position = int(ValInt(items[1]));
+    line.length = int(ValInt(items[2]));
+    line.defaultText = items[3];
+    def.lines.push_back(std::move(line));
+    if (def.lines.size() == size_t(kTerminatorLine)) break;
+  }
+  if (def.lines.size() < size_t(kFieldLines)) throw UserFileError("ERROR - USER.DEF file corrupt!");
+  if (def.lines.size() < size_t(kTerminatorLine))
+    throw UserFileError("ERROR in termination of USER.DEF file ", 12, 12);
+  return def;
+}
+
+UserFile::UserFile(const platform::DosFiles& files) : files_(files) {}
+
+long UserFile::RecordCount() const {
+  platform::RecordFile f(files_, kUserDat, kUserRecordLength);
+  return f.RecordCount();
+}
+
+UserRecord UserFile::Read(long recordNumber) const {
+  platform::RecordFile f(files_, kUserDat, kUserRecordLength);
+  return UserRecord(f.Get(recordNumber));
+}
+
+std::string UserFile::ReadAllBytes() const {
+  platform::RecordFile f(files_, kUserDat, kUserRecordLength);
+  return f.GetRecords(1, f.RecordCount());
+}
+
+std::vector<UserRecord> UserFile::ReadAll() const {
+  const std::string all = ReadAllBytes();
+  const size_t count = all.size() / kUserRecordLength;
+  std::vector<UserRecord> records;
+  records.reserve(size_t(count));
+  for (size_t at = 0; at + kUserRecordLength <= all.size(); at += kUserRecordLength)
+    records.emplace_back(std::string_view(all).substr(at, kUserRecordLength));
+  return records;
+}
+
+void UserFile::Write(long recordNumber, const UserRecord& record) {
+  platform::RecordFile f(files_, kUserDat, kUserRecordLength);
+  f.Put(recordNumber, record.bytes());
+}
+
+namespace {
+
+// Line 45 must read "$", 230, 1, "$".
+bool TerminatorLineIsRight(const UserDef& def) {
+  const UserDefLine& end = def.line(kTerminatorLine);
+  return end.name == "$" && end.defaultText == end.name;
+}
+
+}  // namespace
+
+UserRecord buildUserTemplate(const UserDef& def, SessionState& state, double timerSeconds) {
+  UserRecord t;
+  t.bytes().assign(kUserRecordLength, ' ');
+  for (int n = 1; n <= kFieldLines; ++n) {
+    const UserDefLine& line = def.line(n);
+    if (line.defaultText.empty()) throw UserFileError("ERROR - USER.DEF file corrupt!");
+    const size_t length = std::min(size_t(std::max(line.length, 0)), line.defaultText.size());
+    if (line.offset() < kUserRecordLength)
+      t.bytes().replace(line.offset(), std::min(length, kUserRecordLength - line.offset()),
+                        line.defaultText.substr(0, std::min(length, kUserRecordLength - line.offset())));
+  }
+  state.firstName() = RightTrim(t.Field(5, 15));
+  state.lastName() = RightTrim(t.Field(20, 15));
+  state.terminalWidth() = int16_t(t.NumberField(115, 3));
+  state.screenLines() = int16_t(t.NumberField(118, 2));
+  state.accessLevel() = int16_t(t.NumberField(120, 1));
+  state.nullsDelay() = int16_t(t.NumberField(121, 3));
+  state.expertMode() = int16_t(t.NumberField(124, 1));
+  for (int i = 9; i <= 12; ++i) state.userValue[size_t(i)] = int16_t(t.NumberField(size_t(122 + i), 1));
+  state.dailyMinutes() = int32_t(t.NumberField(135, 3));
+  state.callMinutes() = int32_t(t.NumberField(138, 3));
+  state.chatMinutes() = int32_t(t.NumberField(141, 3));
+  // Until a caller has logged on, this call's limit counts from now.
+  state.sessionEndMinute() = int32_t(RoundHalfEven(timerSeconds / 60.0 + state.callMinutes()));
+  if (!TerminatorLineIsRight(def)) throw UserFileError("ERROR in termination of USER.DEF file ", 12, 12);
+  t.bytes()[229] = '$';
+  return t;
+}
+
+void loadUserRecord(const UserDef& def, const UserFile& users, long recordNumber, SessionState& state) {
+  const UserRecord r = users.Read(recordNumber);
+  const UserDefLine& end = def.line(kTerminatorLine);
+  if (!TerminatorLineIsRight(def) || end.name != "$" || end.offset() >= kUserRecordLength ||
+      r.bytes()[end.offset()] != '$')
+    throw UserFileError("ERROR in USER definition FILE!", 12, 12);
+
+  for (int n = 1; n <= kFieldLines; ++n) {
+    const UserDefLine& line = def.line(n);
+    const size_t length = size_t(std::max(line.length, 0));
+    const std::string field = r.Field(line.offset(), length);
+    const long number = r.NumberField(line.offset(), length);
+    if (n == 1) state.userCode() = int16_t(number);
+    else if (n >= 2 && n <= 4) state.userText[size_t(n - 1)] = RightTrim(field);
+    else if (n == 6) state.homeBaseName() = RightTrim(field);
+    else if (n >= 11 && n <= 21) state.userValue[size_t(n - 9)] = int16_t(number);
+    else if (n >= 22 && n <= 26) state.timeValue[size_t(n - 19)] = int32_t(number);
+    else if (n == 27) state.totalMinutes() = int32_t(number);
+    else if (n >= 28 && n <= 30) {
+      state.userInfo[size_t(n - 27)] = RightTrim(field);
+      if (n == 30) state.previousCallDate() = state.lastCallDate();
+    } else if (n >= 31 && n <= 40) state.userCount[size_t(n - 30)] = int32_t(number);
+    else if (n == 41) state.genderClass() = field == "M" ? "Y" : "X";
+    else if (n == 42) {
+      if (field == "P") state.genderClass() = "P";
+    } else if (n == 43) {
+      state.macroMode() = int16_t(number);
+      if (state.forcedMacroMode() > 1) state.macroMode() = int16_t(state.forcedMacroMode());
+    } else if (n == 44) state.macroText() = RightTrim(field);
+  }
+}
+
+long findFreeRecord(const UserFile& users, UserRecord& newRecord, SessionState& state) {
+  // One read of the whole file, scanned in place: registration must not grow slow as
+  // the user file grows.
+  const std::string all = users.ReadAllBytes();
+  const size_t count = all.size() / kUserRecordLength;
+  static const std::string blank(10, ' ');
+  for (size_t i = 0; i < count; ++i)
+    if (all.compare(i * kUserRecordLength + UserRecord::kLastNameOffset, 10, blank) == 0)
+      return long(i + 1);
+  if (count == 0) {
+    newRecord.SetNumberField(UserRecord::kAccessLevelOffset, 1, 9);
+    state.accessLevel() = 9;
+  }
+  return long(count + 1);
+}
+
+}  // namespace core
