@@ -41,6 +41,12 @@ class Line {
   // The descriptors and state the next program needs to carry on the line after a
   // hand-over (modem state, telnet options, bytes read but not yet taken).
   virtual std::string SaveState() = 0;
+
+  // The descriptor the caller's bytes travel on, for running a program with the
+  // caller's line as its standard input and output; -1 while there is no call.
+  virtual int DataDescriptor() { return -1; }
+  // True when bytes on DataDescriptor() are telnet (a relay must escape them).
+  virtual bool SpeaksTelnet() { return false; }
 };
 
 }  // namespace platform
