@@ -1,0 +1,401 @@
+#include "core/console.h"
+
+#include "core/numbers.h"
+#include "core/platform/clock.h"
+#include "core/platform/line.h"
+#include "core/platform/local_console.h"
+#include "core/supervision.h"
+
+namespace core {
+namespace {
+
+constexpr char kBackSpace = 8;
+constexpr char kDelete = 127;
+constexpr char kEscape = 27;
+constexpr char kBell = 7;
+constexpr char kReturn = 13;
+constexpr std::string_view kLeftArrow{"\0K", 2};
+constexpr std::string_view kLocalRubOut = "\x1d \x1d";  // cursor-left, blank, cursor-left
+constexpr double kIdleTickSeconds = 20;
+
+// A width of 0 (no caller loaded yet) would wrap every line into nothing.
+int Width(Module& m) { return m.s.terminalWidth() > 0 ? m.s.terminalWidth() : 80; }
+
+void ShowLocalLine(Module& m, std::string_view text) { m.console.PrintLine(text); }
+
+// "[more]", a key, and the count restarted.
+void PagePause(Module& m, bool local) {
+  if (local) {
+    m.console.Print("[more]");
+  } else {
+    WriteCaller(m, "[more]");
+    MirrorLocal(m, "[more]");
+  }
+  GetKey(m);
+  if (local) {
+    ShowLocalLine(m, "");
+  } else {
+    WriteCaller(m, kLineEnd);
+    MirrorLocal(m, "\r\n");
+  }
+  m.lineCount = m.options.entryPaging ? 0 : 1;
+  m.outLine.clear();
+  if (!local) NullsPause(m);
+}
+
+// Splits outLine at the last blank within the width; a line with no blank there
+// is broken hard at the width.
+void Wrap(Module& m) {
+  size_t width = size_t(Width(m));
+  if (m.outLine.size() <= width) return;
+  size_t p = width;  // 1-based column
+  while (p > 1 && m.outLine[p - 1] != ' ') --p;
+  if (m.outLine[p - 1] == ' ') {
+    m.carryLine = m.outLine.substr(p);
+    m.outLine.resize(p - 1);
+  } else {
+    m.carryLine = m.outLine.substr(width);
+    m.outLine.resize(width);
+  }
+}
+
+void Center(Module& m) {
+  if (m.centerFlag != 1) return;
+  long pad = RoundHalfEven((Width(m) - long(m.outLine.size())) / 2.0);
+  if (pad > 0) m.outLine.insert(0, size_t(pad), ' ');
+}
+
+// The echo of an accepted key (or of a bell) by the rules of the call.
+void Echo(Module& m, std::string_view text) {
+  if (IsLocalCall(m)) {
+    m.console.Print(text);
+  } else if (m.s.lineSpeed() == 0) {
+    WriteCaller(m, text);
+    if (m.s.viewCallerSwitch() == 1) m.console.Print(text);
+  } else {
+    m.console.Print(text);
+  }
+}
+
+void RubOut(Module& m) {
+  if (IsLocalCall(m)) {
+    m.console.Print(kLocalRubOut);
+  } else {
+    WriteCaller(m, "\b \b");
+    if (m.s.viewCallerSwitch() == 1) m.console.Print(kLocalRubOut);
+  }
+}
+
+// The entry program's dialogues take blank, punctuation, digits and letters only.
+bool EntryAccepts(unsigned char c) {
+  return (c >= 32 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
+}
+
+void RefuseEntryKey(Module& m) {
+  ConsoleOptions& o = m.options;
+  Send(m, std::string(1, kBell));
+  ++o.refusedCount;
+  if (o.refusedCount == 20) {
+    o.refusedCount = 21;
+    Send(m, "Warning, high garbage count!");
+  }
+  if (o.refusedCount >= 40) {
+    Send(m, "Too many Garbage characters - bye!");
+    if (o.onGarbageLimit) o.onGarbageLimit(m);
+  }
+}
+
+// Seconds passed since `last` on the time-of-day clock, across midnight.
+double Elapsed(double& last, double now) {
+  double d = now - last;
+  if (d < 0) d += 86400;
+  last = now;
+  return d;
+}
+
+void GetKeyRemote(Module& m) {
+  double last = m.clock.Timer();
+  double sinceTick = 0;
+  for (;;) {
+    CheckSecondLineRing(m);
+    if (CallerKeyWaiting(m)) {
+      m.key = TakeCallerKey(m);
+      break;
+    }
+    // A caller who hung up at a prompt frees the line now, not at the next line sent.
+    CheckCarrier(m);
+    std::string local = m.console.KeyIn();
+    if (local == std::string(1, kEscape)) {
+      if (m.options.onSysopEscape) {
+        m.options.onSysopEscape(m);
+      } else {
+        SysopInterrupt(m);
+      }
+      m.key.clear();
+      break;
+    }
+    sinceTick += Elapsed(last, m.clock.Timer());
+    if (sinceTick >= kIdleTickSeconds) {
+      sinceTick -= kIdleTickSeconds;
+      IdleTick(m);
+      continue;
+    }
+    double wait = std::min(kIdleTickSeconds - sinceTick, m.console.keyboardSlice());
+    if (m.callerLine) {
+      m.callerLine->Wait(wait);
+    } else {
+      m.console.WaitKey(m.clock, wait);
+    }
+  }
+  m.timeoutCount = 0;
+}
+
+}  // namespace
+
+bool IsLocalCall(Module& m) { return m.s.portNumber() == 0; }
+
+void WriteCaller(Module& m, std::string_view bytes) {
+  if (!IsLocalCall(m) && m.callerLine) m.callerLine->Write(bytes);
+}
+
+void MirrorLocal(Module& m, std::string_view text) {
+  if (IsLocalCall(m) || m.s.viewCallerSwitch() == 1) m.console.Print(text);
+}
+
+void SendDirect(Module& m, std::string_view text) {
+  WriteCaller(m, std::string(text) + std::string(kLineEnd));
+  MirrorLocal(m, std::string(text) + "\r\n");
+}
+
+bool CallerKeyWaiting(Module& m) {
+  if (m.callerTypeAhead.empty() && m.callerLine && m.callerLine->Available() > 0)
+    m.callerLine->Read(m.callerTypeAhead);
+  return !m.callerTypeAhead.empty();
+}
+
+std::string TakeCallerKey(Module& m) {
+  if (!CallerKeyWaiting(m)) return "";
+  std::string k = m.callerTypeAhead.substr(0, 1);
+  m.callerTypeAhead.erase(0, 1);
+  return k;
+}
+
+void CheckCarrier(Module& m) {
+  if (IsLocalCall(m)) return;
+  if (m.callerLine && m.callerLine->Carrier()) return;
+  if (m.options.onCarrierLost) {
+    m.options.onCarrierLost(m);
+    return;
+  }
+  m.s.carrierLost() = 1;
+  HandOver(m, kGoodbyeModule);
+}
+
+void CheckSecondLineRing(Module& m) {
+  if (m.s.secondLineState != 2) return;
+  bool ringing = m.lines.secondLineRinging ? m.lines.secondLineRinging(m)
+                                           : (m.secondLine && m.secondLine->Ring());
+  if (ringing && m.lines.secondLineRing) m.lines.secondLineRing(m);
+}
+
+void SendLine(Module& m) {
+  for (;;) {
+    if (m.s.macroMode() > 0) m.lineCount = 0;
+    if (m.options.timeCheck) TimeCheck(m);
+    CheckSecondLineRing(m);
+    if (m.abortCheck) {
+      std::string k = Upper(m.console.KeyIn());
+      if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
+      m.key = k;
+      m.abortCheck = 0;
+    }
+    bool local = IsLocalCall(m);
+    if (m.outLine.empty()) {
+      if (local) {
+        ShowLocalLine(m, "");
+        ++m.lineCount;
+      } else if (m.options.entryPaging) {
+        WriteCaller(m, kLineEnd);
+        MirrorLocal(m, "\r\n");
+      } else {
+        ++m.lineCount;
+        WriteCaller(m, kLineEnd);
+        MirrorLocal(m, "\r\n");
+      }
+    } else {
+      m.outLine = RightTrim(m.outLine);
+      Wrap(m);
+      Center(m);
+      if (local) {
+        if (m.promptFlag == 1) {
+          m.lineCount = 0;
+          m.console.Print(m.outLine + " ");
+          m.promptFlag = 0;
+        } else {
+          ShowLocalLine(m, m.outLine);
+          ++m.lineCount;
+        }
+      } else {
+        CheckCarrier(m);
+        bool prompt = m.promptFlag == 1;
+        MirrorLocal(m, prompt ? m.outLine + " " : m.outLine + "\r\n");
+        WriteCaller(m, prompt ? m.outLine + " " : m.outLine + std::string(kLineEnd));
+        if (prompt) m.lineCount = 0;
+        ++m.lineCount;
+        if (prompt) {
+          m.promptFlag = 0;
+        } else {
+          NullsPause(m);
+        }
+      }
+      m.outLine.clear();
+    }
+    if (m.lineCount == m.s.screenLines()) PagePause(m, local);
+    if (m.carryLine.empty()) return;
+    m.outLine = std::move(m.carryLine);
+    m.carryLine.clear();
+  }
+}
+
+void NullsPause(Module& m) {
+  // Sleeps rather than spinning on the clock; a pause across midnight ends too.
+  if (m.s.nullsDelay() > 0) m.clock.Pause(m.s.nullsDelay() / 100.0);
+}
+
+void GetKey(Module& m) {
+  m.key.clear();
+  std::string& macro = m.s.macroText();
+  if (m.s.macroMode() == 1 && !macro.empty()) {
+    m.key = macro.substr(0, 1);
+    macro.erase(0, 1);
+    return;
+  }
+  bool remote = !IsLocalCall(m);
+  if (!remote) {
+    std::string k;
+    for (;;) {
+      CheckSecondLineRing(m);
+      k = m.console.KeyIn();
+      if (!k.empty()) break;
+      m.console.WaitKey(m.clock, std::min(1.0, m.console.keyboardSlice()));
+    }
+    if (k == std::string(1, kEscape) && m.s.baudRate() > 0) {
+      // The sysop gives a taken-over call back to the caller.
+      std::swap(m.s.portNumber(), m.s.savedPortNumber());
+      if (m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
+      m.console.Cls();
+      remote = true;
+    } else {
+      m.key = k;
+    }
+  }
+  if (remote) GetKeyRemote(m);
+  if (m.s.macroMode() == 2) macro += m.key;
+}
+
+void IdleTick(Module& m) {
+  if (m.options.timeCheck) TimeCheck(m);
+  ++m.timeoutCount;
+  if (m.timeoutCount == 9) {
+    m.lineCount -= 3;
+    m.outLine.clear();
+    m.promptFlag = 1;
+    SendLine(m);
+    m.outLine = std::string(1, kBell) + "log out in ONE minute!" + std::string(1, kBell);
+    SendLine(m);
+  }
+  if (m.timeoutCount > 11) {
+    m.lineCount = 0;
+    m.promptFlag = 0;
+    m.outLine.clear();
+    SendLine(m);
+    m.outLine = std::string(1, kBell) + "Input Timed Out!" + std::string(1, kBell);
+    SendLine(m);
+    if (m.options.onIdleTimeout) {
+      m.options.onIdleTimeout(m);
+    } else {
+      HandOver(m, kGoodbyeModule);
+    }
+  }
+}
+
+void LineInput(Module& m) {
+  m.inputLine.clear();
+  const bool entry = m.options.entryInput;
+  for (;;) {
+    GetKey(m);
+    const std::string& k = m.key;
+    if (k.empty()) continue;  // the sysop's menu was used
+    unsigned char c = static_cast<unsigned char>(k[0]);
+    if (c == kReturn) break;
+    bool rubKey = c == kBackSpace || c == kDelete;
+    if (rubKey && m.inputLine.empty()) {
+      Echo(m, entry ? std::string_view("\b") : std::string_view("\a"));
+      continue;
+    }
+    if (rubKey || k == kLeftArrow) {
+      if (!m.inputLine.empty()) {
+        m.inputLine.pop_back();
+        RubOut(m);
+      }
+      continue;
+    }
+    if (c == ' ' && long(m.inputLine.size()) > Width(m) - 12) break;
+    if (entry) {
+      if (!EntryAccepts(c)) {
+        RefuseEntryKey(m);
+        continue;
+      }
+    } else if (c < 32 || (c > 126 && m.s.accessLevel() < 5)) {
+      continue;
+    }
+    m.inputLine += char(c);
+    Echo(m, entry && m.options.passwordMode ? std::string("*") : std::string(1, char(c)));
+  }
+  if (IsLocalCall(m)) {
+    ShowLocalLine(m, "");
+  } else {
+    WriteCaller(m, kLineEnd);
+    if (m.s.viewCallerSwitch() == 1) ShowLocalLine(m, "");
+  }
+  if (entry) {
+    m.options.passwordMode = false;
+    m.inputLine = Upper(m.inputLine);
+  }
+}
+
+void AskYesNo(Module& m) {
+  std::string answer;
+  while (answer.empty()) {
+    m.lineCount = 0;
+    GetKey(m);
+    std::string k = Upper(m.key);
+    m.centerFlag = 0;
+    m.promptFlag = 0;
+    if (k == "Y") answer = "Y";
+    if (k == "N" || k == "\r") answer = "N";
+  }
+  m.key = answer;
+  m.outLine = m.s.attrHighlight() + (answer == "Y" ? "Yes" : "No") + m.s.attrNormal();
+  SendLine(m);
+}
+
+void Send(Module& m, std::string_view text) {
+  m.outLine = text;
+  SendLine(m);
+}
+
+void Prompt(Module& m, std::string_view text) {
+  m.outLine = text;
+  m.promptFlag = 1;
+  SendLine(m);
+}
+
+void SendCentered(Module& m, std::string_view text) {
+  m.outLine = text;
+  m.centerFlag = 1;
+  SendLine(m);
+  m.centerFlag = 0;
+}
+
+}  // namespace core

@@ -1,0 +1,54 @@
+// The caller console routines: every line to the caller and every key from the
+// caller (or, on a local call, the local keyboard) goes through these, working on
+// the module variables of Module (outLine, carryLine, promptFlag, centerFlag,
+// lineCount, key, inputLine, timeoutCount, abortCheck).
+//
+// SendLine and GetKey may not return: a lost carrier, an expired call, an idle
+// caller or the ringing second line leave the module by a thrown HandOverSignal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/module.h"
+
+namespace core {
+
+// Sends outLine (with promptFlag, centerFlag), wrapping, paging and pausing.
+void SendLine(Module& m);
+// Lets the caller's terminal breathe nullsDelay hundredths of a second.
+void NullsPause(Module& m);
+// Sets key to one key (two bytes for an extended local key), or "" when the sysop
+// interrupt menu was used.
+void GetKey(Module& m);
+// Every 20 seconds of a remote key wait: the time limit, the warning, the time-out.
+void IdleTick(Module& m);
+// Sets inputLine from the keys typed, with editing and echo.
+void LineInput(Module& m);
+// Sets key to "Y" or "N" and shows the answer.
+void AskYesNo(Module& m);
+
+// Helpers that set the module variables and call SendLine.
+void Send(Module& m, std::string_view text);          // one line
+void Prompt(Module& m, std::string_view text);        // text and a blank, no line end
+void SendCentered(Module& m, std::string_view text);  // one centred line
+
+// Below the routines.
+inline constexpr std::string_view kLineEnd = "\n\r";  // to the caller: LF then CR
+bool IsLocalCall(Module& m);
+// Raw bytes to the caller's line (nothing on a local call or without a line).
+void WriteCaller(Module& m, std::string_view bytes);
+// Text on the local screen as a mirror of the call: always on a local call, on a
+// remote call only with viewCallerSwitch 1.
+void MirrorLocal(Module& m, std::string_view text);
+// A line straight to the caller and the mirror, without the checks of SendLine.
+void SendDirect(Module& m, std::string_view text);
+// True when the caller has sent a key not yet taken; TakeCallerKey takes one byte.
+bool CallerKeyWaiting(Module& m);
+std::string TakeCallerKey(Module& m);
+// The carrier test of a remote call; a lost carrier leaves the module.
+void CheckCarrier(Module& m);
+// The second line's ring test (answered through the line layer).
+void CheckSecondLineRing(Module& m);
+
+}  // namespace core

@@ -1,0 +1,112 @@
+#include "core/handover.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/board_error.h"
+#include "core/numbers.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/local_console.h"
+#include "core/platform/session_transfer.h"
+#include "core/supervision.h"
+
+namespace core {
+namespace {
+
+void PutLength(std::string& out, size_t n) {
+  for (int i = 0; i < 4; ++i) out += char((n >> (8 * i)) & 0xFF);
+}
+
+size_t GetLength(std::string_view in) {
+  size_t n = 0;
+  for (int i = 0; i < 4; ++i) n |= size_t(static_cast<unsigned char>(in[size_t(i)])) << (8 * i);
+  return n;
+}
+
+bool Runnable(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec) && access(p.c_str(), X_OK) == 0;
+}
+
+// Where the call goes when `file` could not be started: the main menu, then the
+// goodbye module, then a fresh entry program; each step only further down.
+std::optional<HandOverTarget> Fallback(const HandOverTarget& failed) {
+  std::string name = Upper(failed.file);
+  if (name == kEntryProgram || name == "WICK.COM" || name == "WICK.EXE") return std::nullopt;
+  if (name == kGoodbyeModule) return HandOverTarget{std::string(kEntryProgram), false, failed.line};
+  if (name == kMainMenuModule) return HandOverTarget{std::string(kGoodbyeModule), true, failed.line};
+  return HandOverTarget{std::string(kMainMenuModule), true, failed.line};
+}
+
+}  // namespace
+
+std::string SaveHandOverBlock(Module& m) {
+  std::string extension;
+  PutLength(extension, m.callerTypeAhead.size());
+  extension += m.callerTypeAhead;
+  if (m.lines.saveLines) extension += m.lines.saveLines(m);
+  return SerializeSessionBlock(m.s, extension);
+}
+
+void RestoreHandOverBlock(Module& m, std::string_view block) {
+  std::string extension;
+  m.s = ParseSessionBlock(block, &extension);
+  m.callerTypeAhead.clear();
+  if (extension.empty()) return;  // a program of the sysop's own may add nothing
+  if (extension.size() < 4 || GetLength(extension) > extension.size() - 4)
+    throw std::runtime_error("session block: type-ahead cut short");
+  size_t n = GetLength(extension);
+  m.callerTypeAhead = extension.substr(4, n);
+  std::string_view rest = std::string_view(extension).substr(4 + n);
+  if (m.lines.restoreLines) m.lines.restoreLines(m, rest);
+}
+
+ExecFunction RealExec(Module& m) {
+  return [&m](const std::filesystem::path& program, const std::optional<std::string>& block,
+              const std::vector<std::string>& args) {
+    bool hadTerminal = m.console.hasTerminal();
+    m.console.ReleaseTerminal();
+    platform::ExecProgram(program.string(), block, args);
+    int err = errno;
+    if (hadTerminal) m.console.AttachTerminal();
+    errno = err;
+    return false;
+  };
+}
+
+std::optional<std::filesystem::path> FindModuleFile(Module& m, std::string_view file) {
+  std::vector<std::string> names{std::string(file)};
+  if (Upper(file) == kEntryProgram) {
+    names.push_back("WICK.COM");
+    names.push_back("WICK.EXE");
+  }
+  for (const std::string& name : names) {
+    std::filesystem::path p = m.files.HostPath(name);
+    if (Runnable(p)) return p;
+  }
+  return std::nullopt;
+}
+
+void PerformHandOver(Module& m, HandOverTarget target, const ExecFunction& exec) {
+  for (;;) {
+    int code = kFileNotFound;
+    if (auto program = FindModuleFile(m, target.file)) {
+      std::optional<std::string> block;
+      if (target.keepSession) block = SaveHandOverBlock(m);
+      if (exec(*program, block, m.programArgs)) return;
+      code = errno == ENOENT ? kFileNotFound : ErrorCodeForErrno(errno);
+    }
+    ModuleErrorHandler(m, code, target.line);
+    std::optional<HandOverTarget> next = Fallback(target);
+    if (!next) {
+      m.console.PrintLine("Cannot start " + target.file + ": the board stops here.");
+      return;
+    }
+    target = *next;
+  }
+}
+
+}  // namespace core

@@ -1,0 +1,102 @@
+#include "core/module.h"
+
+#include <signal.h>
+
+#include <exception>
+#include <filesystem>
+
+#include "core/board_error.h"
+#include "core/handover.h"
+#include "core/platform/clock.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/line.h"
+#include "core/platform/local_console.h"
+#include "core/platform/session_transfer.h"
+#include "core/supervision.h"
+
+namespace core {
+namespace {
+
+// BASIC's "Internal error": a failure of the program itself rather than of a file.
+constexpr int kInternalError = 51;
+constexpr std::string_view kHeadlessArg = "--headless";
+
+}  // namespace
+
+LineHooks& InstalledLineHooks() {
+  static LineHooks hooks;
+  return hooks;
+}
+
+Module::Module(SessionState& state, platform::DosFiles& files, platform::Clock& clock,
+               platform::LocalConsole& console)
+    : s(state), files(files), clock(clock), console(console) {}
+
+Module::~Module() = default;
+
+HandOverTarget RunModuleBody(Module& m, const ModuleBody& body) {
+  try {
+    ModuleStart(m);
+    body(m);
+    return HandOverTarget{std::string(kMainMenuModule)};
+  } catch (const HandOverSignal& h) {
+    return h.target;
+  } catch (const ProgramEnd&) {
+    throw;
+  } catch (const BoardError& e) {
+    return ModuleErrorHandler(m, e.code(), e.line());
+  } catch (const std::exception& e) {
+    m.errorText += std::string(" (") + e.what() + ")";
+    return ModuleErrorHandler(m, kInternalError, 0);
+  }
+}
+
+int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& body) {
+  // A caller who hangs up mid-write must not kill the program: the carrier test sees it.
+  signal(SIGPIPE, SIG_IGN);
+  std::optional<std::string> block = platform::TakeSessionBlock(argc, argv);
+  std::vector<std::string> passOn;
+  bool headless = false;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == kHeadlessArg) {
+      headless = true;
+      passOn.emplace_back(kHeadlessArg);
+    }
+  }
+
+  SessionState state;
+  platform::DosFiles files(std::filesystem::current_path());
+  platform::RealClock clock;
+  platform::LocalConsole console;
+  if (!headless) console.AttachTerminal();
+  Module m(state, files, clock, console);
+  m.info = info;
+  m.lines = InstalledLineHooks();
+  m.programArgs = passOn;
+
+  HandOverTarget target;
+  bool started = true;
+  if (block) {
+    try {
+      RestoreHandOverBlock(m, *block);
+    } catch (const std::exception& e) {
+      // Without the call's state nothing of the call can go on: log, start afresh.
+      m.errorText = std::string(" (") + e.what() + ")";
+      ModuleErrorHandler(m, kInternalError, 0);
+      m.errorText.clear();
+      target = HandOverTarget{std::string(kEntryProgram), false, 0};
+      started = false;
+    }
+  }
+  if (started) {
+    try {
+      target = RunModuleBody(m, body);
+    } catch (const ProgramEnd& e) {
+      return e.status;
+    }
+  }
+  PerformHandOver(m, target, RealExec(m));
+  return 1;
+}
+
+}  // namespace core

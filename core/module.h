@@ -1,0 +1,154 @@
+// Module: what every module program runs in: the call's SessionState, the board's
+// files, the clock, the sysop's console, the caller's line (channel 10) and the
+// second line (channel 11), and the module variables of the console routines.
+//
+// RunModule is the main() of every module program: it takes the session block
+// handed over by the previous program, runs ModuleStart and the module's own work,
+// catches the hand-over (thrown from wherever the call must leave, as a HandOverSignal)
+// and the module's errors, and execs the next program.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/session_state.h"
+
+namespace platform {
+class Clock;
+class DosFiles;
+class Line;
+class LocalConsole;
+}  // namespace platform
+
+namespace core {
+
+struct Module;
+
+// Where the call goes next: a module file of the board directory (with the session
+// block), or the entry program started afresh (without it).
+struct HandOverTarget {
+  std::string file;
+  bool keepSession = true;
+  int line = 0;  // source line that asked, for the error log when the file is missing
+};
+
+// Thrown to leave the module for `target`; caught by the module runner.
+struct HandOverSignal {
+  HandOverTarget target;
+};
+
+// Thrown to end the program (the sysop's emergency exit, a hand-over that found
+// nothing to start).
+struct ProgramEnd {
+  int status = 0;
+};
+
+// What the line layer does for the console and supervision routines. Empty hooks
+// leave the lines as they are (a local board, or tests without a line layer).
+struct LineHooks {
+  // Reprograms the caller port's UART for `speed` (ModuleStart, the sysop's hand-back).
+  std::function<void(Module&, long speed)> setUartSpeed;
+  // True when the armed second line rings (checked between lines and in key waits).
+  std::function<bool(Module&)> secondLineRinging;
+  // Answers the ring; does not come back when the second caller connects.
+  std::function<void(Module&)> secondLineRing;
+  // Acts on secondLineState (arm or hang up).
+  std::function<void(Module&)> secondLineControl;
+  // The lines' state for the next program (descriptors, modem and telnet state).
+  std::function<std::string(Module&)> saveLines;
+  // Sets channel 10 and 11 of a module from what saveLines gave.
+  std::function<void(Module&, std::string_view)> restoreLines;
+};
+
+// The line layer a program installs before RunModule (copied into each Module).
+LineHooks& InstalledLineHooks();
+
+// Fixed facts of a module program.
+struct ModuleInfo {
+  std::string name;         // as the status line names the module, e.g. "MESSAGES"
+  std::string errorTitle;   // first text of its -ERRORS-.ERR lines
+  std::string errorTarget = "WMENU.OVL";  // where its error handler sends the caller
+  bool keepLineSpeed = false;  // the CB chat module is handed lineSpeed and keeps it
+};
+
+// The variants of the console routines (the entry program's dialogues and the
+// modules that need their own handling of a lost caller).
+struct ConsoleOptions {
+  bool timeCheck = true;  // off where no call time runs (the entry program, goodbye)
+  // The entry program's paging: the count restarts at 0 after "[more]", and an
+  // empty line sends only the line end and does not count.
+  bool entryPaging = false;
+  // The entry program's line input: only blank, punctuation, digits and letters,
+  // refused keys counted in refusedCount, password echo as "*", upper-cased result.
+  bool entryInput = false;
+  bool passwordMode = false;
+  int refusedCount = 0;
+  // What follows a lost carrier, an idle time-out and the sysop's escape; empty
+  // means the module's way: the goodbye module, and the sysop interrupt menu.
+  std::function<void(Module&)> onCarrierLost;
+  std::function<void(Module&)> onIdleTimeout;
+  std::function<void(Module&)> onSysopEscape;
+  // The entry program's end of a dialogue with too many refused keys.
+  std::function<void(Module&)> onGarbageLimit;
+};
+
+struct Module {
+  Module(SessionState& state, platform::DosFiles& files, platform::Clock& clock,
+         platform::LocalConsole& console);
+  ~Module();
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  SessionState& s;
+  platform::DosFiles& files;
+  platform::Clock& clock;
+  platform::LocalConsole& console;
+  platform::Line* callerLine = nullptr;  // channel 10
+  platform::Line* secondLine = nullptr;  // channel 11, while the second line is armed
+  // Lines the module owns (restored after a hand-over); the pointers above point here
+  // unless a test or the line layer set them otherwise.
+  std::vector<std::unique_ptr<platform::Line>> ownedLines;
+  // Bytes the caller sent that were read from channel 10 but not yet taken by
+  // GetKey; they travel with the hand-over.
+  std::string callerTypeAhead;
+
+  ModuleInfo info;
+  ConsoleOptions options;
+  LineHooks lines;
+  // Module-specific text at the end of an -ERRORS-.ERR line.
+  std::string errorText;
+  // Arguments the next program is given again (after the session descriptor).
+  std::vector<std::string> programArgs;
+
+  // The module variables of the console routines.
+  std::string outLine;
+  std::string carryLine;
+  int16_t promptFlag = 0;
+  int16_t centerFlag = 0;
+  int16_t lineCount = 0;
+  std::string key;
+  std::string inputLine;
+  int16_t timeoutCount = 0;
+  int16_t abortCheck = 0;
+};
+
+using ModuleBody = std::function<void(Module&)>;
+
+// ModuleStart, then `body`; returns where the call goes next: the target of the
+// hand-over thrown, the error handler's target after an error, or the main menu
+// when the body simply ends. ProgramEnd passes through.
+HandOverTarget RunModuleBody(Module& m, const ModuleBody& body);
+
+// The main() of a module program: takes the session block given with
+// "--session-fd=N" (none: a fresh SessionState), restores the lines, runs the body
+// and execs the next program. "--headless" keeps the console off the terminal and
+// is handed on to the next program. Returns the program's exit status only when
+// the call could not be handed on.
+int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& body);
+
+}  // namespace core

@@ -1,0 +1,242 @@
+#include "core/platform/local_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "core/platform/clock.h"
+
+namespace platform {
+namespace {
+
+// The terminal to give back when a signal ends the program while it is raw.
+int gSignalTtyFd = -1;
+struct termios gSignalSaved;
+
+void RestoreOnSignal(int sig) {
+  if (gSignalTtyFd >= 0) {
+    tcsetattr(gSignalTtyFd, TCSANOW, &gSignalSaved);
+    const char show[] = "\x1b[?25h\x1b[0m\r\n";
+    ssize_t ignored = write(gSignalTtyFd, show, sizeof show - 1);
+    (void)ignored;
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the sysop's terminal went away; the call goes on without it
+    }
+    bytes.remove_prefix(size_t(n));
+  }
+}
+
+// PC scan codes of the keys a terminal sends as escape sequences.
+struct KeySequence {
+  std::string_view sequence;  // after ESC
+  char scanCode;
+};
+constexpr KeySequence kSequences[] = {
+    {"[A", 'H'},   {"[B", 'P'},   {"[C", 'M'},   {"[D", 'K'},   {"OA", 'H'},
+    {"OB", 'P'},   {"OC", 'M'},   {"OD", 'K'},   {"[H", 'G'},   {"[F", 'O'},
+    {"OH", 'G'},   {"OF", 'O'},   {"[1~", 'G'},  {"[4~", 'O'},  {"[2~", 'R'},
+    {"[3~", 'S'},  {"[5~", 'I'},  {"[6~", 'Q'},  {"OP", ';'},   {"OQ", '<'},
+    {"OR", '='},   {"OS", '>'},   {"[15~", '?'}, {"[17~", '@'}, {"[18~", 'A'},
+    {"[19~", 'B'}, {"[20~", 'C'}, {"[21~", 'D'},
+};
+
+}  // namespace
+
+LocalConsole::LocalConsole() = default;
+
+LocalConsole::~LocalConsole() { ReleaseTerminal(); }
+
+bool LocalConsole::AttachTerminal() {
+  if (ttyFd_ >= 0) return true;
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Only a program in the terminal's foreground may take its keyboard.
+  if (tcgetpgrp(fd) != getpgrp()) {
+    close(fd);
+    return false;
+  }
+  auto saved = std::make_unique<termios>();
+  if (tcgetattr(fd, saved.get()) != 0) {
+    close(fd);
+    return false;
+  }
+  termios raw = *saved;
+  raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);  // ISIG kept: Ctrl-C still ends it
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+    close(fd);
+    return false;
+  }
+  ttyFd_ = fd;
+  saved_ = std::move(saved);
+  gSignalSaved = *saved_;
+  gSignalTtyFd = fd;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, RestoreOnSignal);
+  shownValid_ = false;
+  Render();
+  return true;
+}
+
+void LocalConsole::ReleaseTerminal() {
+  if (ttyFd_ < 0) return;
+  WriteAll(ttyFd_, "\x1b[?25h\x1b[0m");
+  tcsetattr(ttyFd_, TCSANOW, saved_.get());
+  gSignalTtyFd = -1;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
+  close(ttyFd_);
+  ttyFd_ = -1;
+}
+
+void LocalConsole::Cls() {
+  LocalScreen::Cls();
+  Render();
+}
+
+void LocalConsole::Locate(int row, int column) {
+  LocalScreen::Locate(row, column);
+  Render();
+}
+
+void LocalConsole::Print(std::string_view text) {
+  if (text.find('\x1d') == std::string_view::npos) {
+    LocalScreen::Print(text);
+  } else {
+    std::string moved(text);
+    for (char& c : moved)
+      if (c == '\x1d') c = '\b';
+    LocalScreen::Print(moved);
+  }
+  Render();
+}
+
+void LocalConsole::SetStatusLine(std::string_view text) {
+  LocalScreen::SetStatusLine(text);
+  Render();
+}
+
+void LocalConsole::SetCursorVisible(bool visible) {
+  LocalScreen::SetCursorVisible(visible);
+  Render();
+}
+
+void LocalConsole::SetCursorShape(int start, int stop) {
+  LocalScreen::SetCursorShape(start, stop);
+  Render();
+}
+
+// Draws the rows that changed since the last drawing, then the cursor.
+void LocalConsole::Render() {
+  if (ttyFd_ < 0) return;
+  std::string out;
+  for (int r = 0; r < kRows; ++r) {
+    if (shownValid_ && shown_[size_t(r)] == cells_[size_t(r)]) continue;
+    out += "\x1b[" + std::to_string(r + 1) + ";1H";
+    std::string_view row(cells_[size_t(r)].data(), kColumns);
+    size_t end = row.find_last_not_of(' ');
+    out.append(row.substr(0, end == std::string_view::npos ? 0 : end + 1));
+    out += "\x1b[K";
+    shown_[size_t(r)] = cells_[size_t(r)];
+  }
+  out += "\x1b[" + std::to_string(row_) + ";" + std::to_string(column_) + "H";
+  if (!shownValid_ || shownCursorVisible_ != cursorVisible_)
+    out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
+  shownCursorVisible_ = cursorVisible_;
+  shownValid_ = true;
+  WriteAll(ttyFd_, out);
+}
+
+void LocalConsole::PushKeys(std::string_view keys) { keys_.append(keys); }
+
+void LocalConsole::ReadTerminal(int timeoutMs) {
+  if (ttyFd_ < 0) return;
+  pollfd p{ttyFd_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return;
+  char buf[256];
+  ssize_t n = read(ttyFd_, buf, sizeof buf);
+  if (n > 0) raw_.append(buf, size_t(n));
+  // A lone escape may be the start of a key's sequence still on its way.
+  if (raw_.size() == 1 && raw_[0] == '\x1b' && poll(&p, 1, 25) > 0) {
+    n = read(ttyFd_, buf, sizeof buf);
+    if (n > 0) raw_.append(buf, size_t(n));
+  }
+  TranslateInput();
+}
+
+// Turns terminal bytes into PC keys: escape sequences into 0 + scan code, the
+// delete that terminals send for the back-space key into 8.
+void LocalConsole::TranslateInput() {
+  while (!raw_.empty()) {
+    char c = raw_[0];
+    if (c != '\x1b' || raw_.size() == 1) {
+      keys_ += c == '\x7f' ? '\b' : c;
+      raw_.erase(0, 1);
+      continue;
+    }
+    char kind = raw_[1];
+    if (kind != '[' && kind != 'O') {  // escape followed by an ordinary key
+      keys_ += '\x1b';
+      raw_.erase(0, 1);
+      continue;
+    }
+    // The sequence runs to its final byte (a letter or "~").
+    size_t end = 2;
+    while (end < raw_.size() && !(std::isalpha(static_cast<unsigned char>(raw_[end])) ||
+                                  raw_[end] == '~'))
+      ++end;
+    if (end >= raw_.size()) {
+      raw_.clear();  // cut short: drop it rather than read it as keys
+      return;
+    }
+    std::string_view seq(raw_.data() + 1, end);
+    for (const KeySequence& k : kSequences) {
+      if (k.sequence == seq) {
+        keys_ += '\0';
+        keys_ += k.scanCode;
+        break;
+      }
+    }
+    raw_.erase(0, end + 1);
+  }
+}
+
+bool LocalConsole::KeyWaiting() {
+  if (keys_.empty()) ReadTerminal(0);
+  return !keys_.empty();
+}
+
+std::string LocalConsole::KeyIn() {
+  if (!KeyWaiting()) return "";
+  size_t n = (keys_[0] == '\0' && keys_.size() >= 2) ? 2 : 1;
+  std::string key = keys_.substr(0, n);
+  keys_.erase(0, n);
+  return key;
+}
+
+void LocalConsole::WaitKey(Clock& clock, double seconds) {
+  if (!keys_.empty()) return;
+  if (ttyFd_ >= 0) {
+    ReadTerminal(seconds <= 0 ? 0 : int(seconds * 1000 + 0.5));
+  } else {
+    clock.IdlePoll(seconds);
+  }
+}
+
+}  // namespace platform

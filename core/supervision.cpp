@@ -1,0 +1,178 @@
+#include "core/supervision.h"
+
+#include <utility>
+
+#include "core/board_error.h"
+#include "core/console.h"
+#include "core/numbers.h"
+#include "core/platform/clock.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/local_console.h"
+#include "core/user_record.h"
+
+namespace core {
+namespace {
+
+constexpr int kMinutesPerDay = 1440;
+
+std::string TimeNow(Module& m) { return ClockText(long(m.clock.Timer())); }
+
+std::string DateNow(Module& m) {
+  platform::Date d = m.clock.Today();
+  return DateText(d.year, d.month, d.day);
+}
+
+void ShowMenu(Module& m) {
+  SessionState& s = m.s;
+  platform::LocalConsole& c = m.console;
+  c.PrintLine("---- Sysop Interrupt ----");
+  c.PrintLine("OPPS mistake! exit   { O or CR }");
+  c.PrintLine("Twit this caller NOW { T }");
+  c.PrintLine("WIPE OUT user NOW    { W }");
+  c.PrintLine("Goodbye nicely...    { G }");
+  c.PrintLine("UP Access   +1   " + Printed(s.accessLevel()) + "  { U }");
+  c.PrintLine("DOWN Access -1   " + Printed(s.accessLevel()) + "  { D }");
+  c.PrintLine("Sys Time +10  " + Printed(s.sessionEndMinute()) + "  { M }");
+  c.PrintLine("Sys Time -10  " + Printed(s.sessionEndMinute()) + "  { L }");
+  c.PrintLine("CB CHATTime +10 " + Printed(s.chatMinutes()) + "  { C }");
+  c.PrintLine("Sysop CHAT FORCED    { S }");
+  c.PrintLine("FileXfer unlimited" + Signed(s.fileXferGrant()) + "  { F }");
+  c.PrintLine("View caller switch" + Signed(s.viewCallerSwitch()) + " { V }");
+  c.PrintLine("");
+  c.Print("Do something QUICK -> ");
+}
+
+std::string WaitLocalKey(Module& m) {
+  for (;;) {
+    std::string k = m.console.KeyIn();
+    if (!k.empty()) return k;
+    m.console.WaitKey(m.clock, 1.0);
+  }
+}
+
+// The end of the call moved by the sysop stays a minute of the day, so that it is
+// still reached (a call moved past midnight ends on the next day's minute).
+void MoveSessionEnd(Module& m, int minutes) {
+  int32_t& end = m.s.sessionEndMinute();
+  end = ((end + minutes) % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
+}
+
+}  // namespace
+
+std::string StatusLine(Module& m, std::string_view moduleName) {
+  SessionState& s = m.s;
+  return s.firstName() + " " + s.lastName() + "," + Printed(s.userRecordNumber()) + " in " +
+         std::string(moduleName) + " at" + Printed(s.baudRate()) + " baud on port" +
+         Printed(s.portNumber()) + "  " + TimeNow(m);
+}
+
+void ModuleStart(Module& m) {
+  if (!m.info.keepLineSpeed) m.s.lineSpeed() = 0;
+  if (m.s.portNumber() != 0 && m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
+  if (m.s.viewCallerSwitch() != 0) m.console.SetStatusLine(StatusLine(m, m.info.name));
+}
+
+void TimeCheck(Module& m) {
+  if (MinuteOfDay(m.clock.Timer()) != m.s.sessionEndMinute()) return;
+  SendDirect(m, "");
+  SendDirect(m, "Time Expired for this Call");
+  SendDirect(m, "");
+  HandOver(m, kGoodbyeModule);
+}
+
+void SysopInterrupt(Module& m) {
+  SessionState& s = m.s;
+  platform::LocalConsole& c = m.console;
+  std::swap(s.portNumber(), s.savedPortNumber());
+  c.Cls();
+  c.SetCursorVisible(true);
+  c.SetStatusLine("Take FULL Control = ESC");
+  c.Locate(1, 1);
+  c.PrintLine("\aNow you did it!!!\a");
+  c.PrintLine("");
+  c.PrintLine("");
+  for (;;) {
+    ShowMenu(m);
+    std::string k = WaitLocalKey(m);
+    c.PrintLine(k[0] == '\0' ? std::string_view{} : std::string_view(k));
+    k = Upper(k);
+    if (k == "\x1b") {
+      // The sysop keeps the call; escape in a later key wait gives it back.
+      if (s.portNumber() == 0) {
+        c.SetStatusLine(" Give Back FULL control=ESC");
+      } else {
+        c.Cls();
+      }
+      c.Locate(25, 1);
+      return;
+    }
+    if (k == "O" || k == "\r") {
+      c.Cls();
+      std::swap(s.portNumber(), s.savedPortNumber());
+      m.key.clear();
+      c.SetCursorVisible(s.viewCallerSwitch() == 1);
+      return;
+    }
+    if (k == "T") RestartEntry(m);
+    if (k == "W") {
+      if (s.userRecordNumber() > 0) {
+        UserFile users(m.files);
+        users.Update(s.userRecordNumber(), [](UserRecord& r) { r.Free(); });
+      }
+      c.PrintLine("User's record is now WIPED OUT");
+      c.PrintLine("");
+      continue;
+    }
+    if (k == "G") {
+      std::swap(s.portNumber(), s.savedPortNumber());
+      HandOver(m, kGoodbyeModule);
+    }
+    if (k == "S") {
+      c.Locate(25, 1);
+      HandOver(m, kSysopChatModule);
+    }
+    if (k == "U") s.accessLevel() += 1;
+    if (k == "D") s.accessLevel() -= 1;
+    if (k == "M") MoveSessionEnd(m, 10);
+    if (k == "L") MoveSessionEnd(m, -10);
+    if (k == "C") s.chatMinutes() += 10;
+    if (k == "F") {
+      s.uploadCount() = 0;
+      s.downloadCount() = 0;
+      if (++s.fileXferGrant() > 9) s.fileXferGrant() = 0;
+    }
+    if (k == "V") {
+      if (++s.viewCallerSwitch() > 2) s.viewCallerSwitch() = 0;
+    }
+    c.Cls();
+  }
+}
+
+void HandOver(Module&, std::string_view file, std::source_location where) {
+  throw HandOverSignal{HandOverTarget{std::string(file), true, int(where.line())}};
+}
+
+void RestartEntry(Module&, std::source_location where) {
+  throw HandOverSignal{HandOverTarget{std::string(kEntryProgram), false, int(where.line())}};
+}
+
+std::string ErrorLogLine(Module& m, int code, int line) {
+  return m.info.errorTitle + Printed(code) + " in line" + Printed(line) + " by " +
+         m.s.firstName() + " " + m.s.lastName() + " at " + TimeNow(m) + " on " + DateNow(m) +
+         m.errorText;
+}
+
+HandOverTarget ModuleErrorHandler(Module& m, int code, int line) {
+  std::string entry = ErrorLogLine(m, code, line);
+  try {
+    platform::AppendLine(m.files, kErrorLog, entry);
+  } catch (const BoardError& e) {
+    // The log itself could not be written (a full disk): the sysop sees both.
+    m.console.PrintLine(entry);
+    m.console.PrintLine(std::string(kErrorLog) + ": " + e.what());
+  }
+  const std::string& target = m.info.errorTarget;
+  return HandOverTarget{target, target != kEntryProgram, line};
+}
+
+}  // namespace core

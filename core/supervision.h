@@ -1,0 +1,46 @@
+// Session supervision: starting a module, the call's time limit, the sysop's
+// interrupt menu, handing the call on, and the error log.
+#pragma once
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "core/module.h"
+
+namespace core {
+
+inline constexpr std::string_view kGoodbyeModule = "WBYE.OVL";
+inline constexpr std::string_view kMainMenuModule = "WMENU.OVL";
+inline constexpr std::string_view kSysopChatModule = "SYSTALK.OVL";
+inline constexpr std::string_view kEntryProgram = "WICK";
+inline constexpr std::string_view kErrorLog = "-ERRORS-.ERR";
+
+// The first steps of every module: channels 1..9 closed (each routine closes its
+// own files), lineSpeed 0, the caller port reprogrammed, the status line shown.
+void ModuleStart(Module& m);
+// The module's status line for row 25: "FIRST LAST, 12  in MODULE at 2400  baud on
+// port 1   hh:mm:ss".
+std::string StatusLine(Module& m, std::string_view moduleName);
+
+// Ends the call with "Time Expired for this Call" when the minute of the day has
+// reached sessionEndMinute.
+void TimeCheck(Module& m);
+
+// The sysop's menu, opened by escape on the local keyboard during a remote call.
+void SysopInterrupt(Module& m);
+
+// Leaves the module for `file` in the board directory, keeping SessionState and
+// the lines. Does not return.
+[[noreturn]] void HandOver(Module& m, std::string_view file,
+                           std::source_location where = std::source_location::current());
+// Restarts the entry program without SessionState. Does not return.
+[[noreturn]] void RestartEntry(Module& m,
+                               std::source_location where = std::source_location::current());
+
+// The -ERRORS-.ERR line for error `code` at program line `line`.
+std::string ErrorLogLine(Module& m, int code, int line);
+// Appends that line and returns where the caller goes (the module's error target).
+HandOverTarget ModuleErrorHandler(Module& m, int code, int line);
+
+}  // namespace core

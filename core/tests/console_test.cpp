@@ -1,0 +1,322 @@
+// Dialogue tests of the console routines: what the caller and the sysop see.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/console.h"
+#include "core/supervision.h"
+#include "tests/support/dialogue.h"
+
+namespace {
+
+using core::Module;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing_support::Dialogue;
+
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+TEST(SendLine, PausesAfterScreenLinesAndRestartsTheCountAtOne) {
+  Dialogue d;
+  d.line.Type("xy");
+  d.Run([](Module& m) {
+    for (int i = 1; i <= 50; ++i) core::Send(m, "line " + std::to_string(i));
+  });
+  std::vector<std::string> lines = d.line.Lines();
+  // 24 lines, then "[more]" and the key's line end; 23 more, and the next pause.
+  ASSERT_GE(lines.size(), 52u);
+  EXPECT_EQ(lines[23], "line 24");
+  EXPECT_EQ(lines[24], "[more]");
+  EXPECT_EQ(lines[25], "line 25");
+  EXPECT_EQ(lines[47], "line 47");
+  EXPECT_EQ(lines[48], "[more]");
+  EXPECT_EQ(lines[49], "line 48");
+  EXPECT_EQ(CountOf(d.line.transcript(), "[more]"), 2);
+  EXPECT_EQ(d.line.pending(), "");  // each pause took one key
+}
+
+TEST(SendLine, NoPauseOnceTheCountIsAboveScreenLinesOrWhileAMacroRuns) {
+  Dialogue d;
+  d.Run([](Module& m) {
+    m.lineCount = 30;
+    for (int i = 0; i < 30; ++i) core::Send(m, "x");
+    m.lineCount = 0;
+    m.s.macroMode() = 1;
+    for (int i = 0; i < 30; ++i) core::Send(m, "y");
+  });
+  EXPECT_EQ(CountOf(d.line.transcript(), "[more]"), 0);
+}
+
+TEST(SendLine, WrapsAtTheLastBlankCentresAndBreaksHardWithoutABlank) {
+  struct Case {
+    std::string text;
+    bool center;
+    std::vector<std::string> lines;
+  };
+  std::string words;  // "word01 word02 ..." 100 characters
+  for (int i = 1; words.size() < 100; ++i) words += (i < 10 ? "word0" : "word") + std::to_string(i) + " ";
+  words.resize(100);
+  const std::string solid(100, 'x');
+  const Case cases[] = {
+      // Column 80 falls inside "word12": the line ends before the blank at column 77.
+      {words, false, {words.substr(0, 76), words.substr(77)}},
+      {solid, false, {solid.substr(0, 80), solid.substr(80)}},
+      {std::string(20, 'c'), true, {std::string(30, ' ') + std::string(20, 'c')}},
+      {"trailing   ", false, {"trailing"}},
+  };
+  for (const Case& c : cases) {
+    Dialogue d;
+    d.Run([&](Module& m) {
+      m.centerFlag = c.center ? 1 : 0;
+      core::Send(m, c.text);
+    });
+    EXPECT_EQ(d.line.Lines(), c.lines) << c.text;
+  }
+}
+
+TEST(SendLine, PromptEndsWithABlankAndNoLineEnd) {
+  Dialogue d;
+  d.Run([](Module& m) {
+    m.lineCount = 10;
+    core::Prompt(m, "Command?");
+    EXPECT_EQ(m.promptFlag, 0);
+    EXPECT_EQ(m.lineCount, 1);
+  });
+  EXPECT_EQ(d.line.transcript(), "Command? ");
+}
+
+TEST(SendLine, ViewCallerSwitchDecidesWhatTheLocalScreenShows) {
+  for (int view : {0, 1, 2}) {
+    Dialogue d;
+    d.state.viewCallerSwitch() = int16_t(view);
+    d.line.Type("ab\r");
+    d.Run([](Module& m) {
+      core::Send(m, "Hello caller");
+      core::LineInput(m);
+    });
+    EXPECT_EQ(d.line.transcript(), "Hello caller\n\rab\n\r");
+    std::string screen = d.console.Dump();
+    if (view == 0) {
+      EXPECT_EQ(screen, std::string(25, '\n')) << "view 0 leaves the screen untouched";
+    } else if (view == 1) {
+      EXPECT_EQ(d.console.Row(1), "Hello caller");
+      EXPECT_EQ(d.console.Row(2), "ab");
+      EXPECT_THAT(d.console.Row(25), HasSubstr("JOHN DOE, 1  in TEST at 2400  baud on port 1"));
+    } else {
+      EXPECT_EQ(d.console.Row(1), "");
+      EXPECT_THAT(d.console.Row(25), HasSubstr("in TEST"));
+    }
+  }
+}
+
+TEST(SendLine, LocalCallShowsOnTheScreenOnly) {
+  Dialogue d;
+  d.MakeLocalCall();
+  d.console.PushKeys(" ");
+  d.Run([](Module& m) {
+    m.s.screenLines() = 3;
+    for (int i = 1; i <= 4; ++i) core::Send(m, "L" + std::to_string(i));
+  });
+  EXPECT_EQ(d.line.transcript(), "");
+  EXPECT_EQ(d.console.Row(1), "L1");
+  EXPECT_EQ(d.console.Row(3), "L3");
+  EXPECT_EQ(d.console.Row(4), "[more]");
+  EXPECT_EQ(d.console.Row(5), "L4");
+}
+
+TEST(SendLine, LostCarrierGoesToGoodbyeWithCarrierLost) {
+  Dialogue d;
+  d.line.DropCarrier();
+  auto to = d.Run([](Module& m) { core::Send(m, "anyone there?"); });
+  EXPECT_EQ(to.file, "WBYE.OVL");
+  EXPECT_TRUE(to.keepSession);
+  EXPECT_EQ(d.state.carrierLost(), 1);
+  EXPECT_EQ(d.line.transcript(), "");
+}
+
+TEST(SendLine, AbortCheckPicksUpTheCallersWaitingKey) {
+  Dialogue d;
+  d.line.Type("s");
+  d.Run([](Module& m) {
+    m.abortCheck = 1;
+    core::Send(m, "listing");
+    EXPECT_EQ(m.key, "S");
+    EXPECT_EQ(m.abortCheck, 0);
+  });
+}
+
+TEST(NullsPause, WaitsTheCallersDelayAfterEachLine) {
+  Dialogue d;
+  d.state.nullsDelay() = 150;
+  double before = d.clock.Timer();
+  d.Run([](Module& m) {
+    core::Send(m, "one");
+    core::Send(m, "two");
+  });
+  EXPECT_NEAR(d.clock.Timer() - before, 3.0, 1e-6);
+}
+
+TEST(GetKey, MacroReplaysItsKeysThenWaits) {
+  Dialogue d;
+  d.state.macroMode() = 1;
+  d.state.macroText() = "MR";
+  d.line.Type("x");
+  d.Run([](Module& m) {
+    std::string keys;
+    for (int i = 0; i < 3; ++i) {
+      core::GetKey(m);
+      keys += m.key;
+    }
+    EXPECT_EQ(keys, "MRx");
+    EXPECT_EQ(m.s.macroText(), "");
+  });
+}
+
+TEST(GetKey, RecordingAppendsEveryKeyToTheMacro) {
+  Dialogue d;
+  d.state.macroMode() = 2;
+  d.state.macroText() = "A";
+  d.line.Type("BC");
+  d.Run([](Module& m) {
+    core::GetKey(m);
+    core::GetKey(m);
+  });
+  EXPECT_EQ(d.state.macroText(), "ABC");
+}
+
+TEST(GetKey, IdleCallerIsWarnedAtThreeMinutesAndTimedOutAfterFour) {
+  Dialogue d;
+  double start = d.clock.Timer();
+  auto to = d.Run([](Module& m) {
+    m.lineCount = 5;
+    core::GetKey(m);
+  });
+  EXPECT_EQ(to.file, "WBYE.OVL");
+  EXPECT_NEAR(d.clock.Timer() - start, 240, 1);
+  EXPECT_EQ(d.line.transcript(),
+            "\n\r\alog out in ONE minute!\a \n\r\aInput Timed Out!\a\n\r");
+  EXPECT_EQ(d.state.carrierLost(), 0);
+}
+
+TEST(GetKey, AKeyBeforeTheTimeOutResetsTheCount) {
+  Dialogue d;
+  d.line.TypeAfter(200, "k");
+  d.Run([](Module& m) {
+    core::GetKey(m);
+    EXPECT_EQ(m.key, "k");
+    EXPECT_EQ(m.timeoutCount, 0);
+  });
+  EXPECT_THAT(d.line.transcript(), HasSubstr("log out in ONE minute!"));
+  EXPECT_THAT(d.line.transcript(), testing::Not(HasSubstr("Timed Out")));
+}
+
+TEST(GetKey, CallerWhoHangsUpAtAPromptIsSeenAtOnce) {
+  Dialogue d;
+  d.line.HangUpWhenKeysRunOut();
+  double start = d.clock.Timer();
+  auto to = d.Run([](Module& m) { core::GetKey(m); });
+  EXPECT_EQ(to.file, "WBYE.OVL");
+  EXPECT_EQ(d.state.carrierLost(), 1);
+  EXPECT_LT(d.clock.Timer() - start, 1.0);
+}
+
+TEST(LineInput, EditsEchoesAndEndsAtReturn) {
+  struct Case {
+    std::string keys;
+    int accessLevel;
+    std::string input;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {"\x7f\x7f\r", 2, "", "\a\a\n\r"},              // two deletes on an empty line: two bells
+      {"ab\bc\r", 2, "ac", "ab\b \bc\n\r"},           // back-space rubs out
+      {"a\x01\x1b" "b\r", 2, "ab", "ab\n\r"},         // codes below 32 ignored
+      {"a\xe9\r", 2, "a", "a\n\r"},                   // above 126 only from level 5
+      {"a\xe9\r", 5, "a\xe9", "a\xe9\n\r"},
+  };
+  for (const Case& c : cases) {
+    Dialogue d;
+    d.state.accessLevel() = int16_t(c.accessLevel);
+    d.line.Type(c.keys);
+    d.Run([&](Module& m) {
+      core::LineInput(m);
+      EXPECT_EQ(m.inputLine, c.input);
+    });
+    EXPECT_EQ(d.line.transcript(), c.echo);
+  }
+}
+
+TEST(LineInput, BlankNearTheMarginEndsTheLine) {
+  Dialogue d;
+  d.state.terminalWidth() = 40;  // a blank after more than 28 characters ends it
+  std::string first(28, 'a'), second(29, 'b');
+  d.line.Type(first + " " + second + " rest\r");
+  d.Run([](Module& m) {
+    core::LineInput(m);
+    EXPECT_EQ(m.inputLine, std::string(28, 'a') + " " + std::string(29, 'b'));
+    core::LineInput(m);
+    EXPECT_EQ(m.inputLine, "rest");
+  });
+}
+
+TEST(LineInput, WithLineSpeedSetTheCallerGetsNoEcho) {
+  Dialogue d;
+  d.line.Type("hi\r");
+  d.Run([](Module& m) {
+    m.s.lineSpeed() = 80;
+    core::LineInput(m);
+  });
+  EXPECT_EQ(d.line.transcript(), "\n\r");
+  EXPECT_EQ(d.console.Row(1), "hi");
+}
+
+TEST(LineInput, LocalLeftArrowRubsOutOnTheScreen) {
+  Dialogue d;
+  d.MakeLocalCall();
+  d.console.PushKeys(std::string("ab\0Kc\r", 6));
+  d.Run([](Module& m) {
+    core::LineInput(m);
+    EXPECT_EQ(m.inputLine, "ac");
+  });
+  EXPECT_EQ(d.console.Row(1), "ac");
+}
+
+TEST(LineInput, EntryDialogueRefusesGarbageAndMasksPasswords) {
+  Dialogue d;
+  std::string keys = "se{cret\r";
+  for (int i = 0; i < 19; ++i) keys += "~";
+  keys += "ok\r";
+  d.line.Type(keys);
+  d.Run([](Module& m) {
+    m.options.entryInput = true;
+    m.options.passwordMode = true;
+    core::LineInput(m);
+    EXPECT_EQ(m.inputLine, "SECRET");
+    EXPECT_EQ(m.options.refusedCount, 1);
+    EXPECT_FALSE(m.options.passwordMode);
+    core::LineInput(m);
+    EXPECT_EQ(m.inputLine, "OK");
+    EXPECT_EQ(m.options.refusedCount, 21);
+  });
+  EXPECT_THAT(d.line.transcript(), testing::StartsWith("**\a\n\r****\n\r"));
+  EXPECT_THAT(d.line.transcript(), HasSubstr("Warning, high garbage count!"));
+}
+
+TEST(AskYesNo, TakesYNOrReturnAndShowsTheAnswer) {
+  Dialogue d;
+  d.state.attrHighlight() = "<";
+  d.state.attrNormal() = ">";
+  d.line.Type("qy\r");
+  d.Run([](Module& m) {
+    core::AskYesNo(m);
+    EXPECT_EQ(m.key, "Y");
+    core::AskYesNo(m);
+    EXPECT_EQ(m.key, "N");
+  });
+  EXPECT_THAT(d.line.Lines(), ElementsAre("<Yes>", "<No>"));
+}
+
+}  // namespace

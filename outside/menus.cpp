@@ -1,0 +1,95 @@
+#include "core/console.h"
+#include "core/supervision.h"
+#include "outside/letter_menu.h"
+#include "outside/modules.h"
+
+namespace outside {
+namespace {
+
+// The colour question's answer for this call, in a slot no module of the board
+// uses: 0 not asked yet, 1 no colour, 2 colour. A new call starts with 0.
+int16_t& ColourAnswer(core::Module& m) { return m.s.userValue[14]; }
+
+void ArmCbChat(core::Module& m) {
+  m.s.secondLineState = -1;
+  if (m.lines.secondLineControl) m.lines.secondLineControl(m);
+  core::Send(m, "");
+  core::Send(m, "The CB chat line is open: when a second caller rings in, you are");
+  core::Send(m, "put through to the chat. Carry on meanwhile.");
+}
+
+}  // namespace
+
+void SetDisplayStrings(core::Module& m, bool colour) {
+  core::SessionState& s = m.s;
+  struct Strings {
+    const char* termCode5;
+    const char* highlight;
+    const char* attrs[6];  // attr7 .. attr12
+    const char* normal;
+  };
+  static const Strings kColour{"\x1b[0m",
+                               "\x1b[1;33m",
+                               {"\x1b[1;36m", "\x1b[1;32m", "\x1b[1;35m", "\x1b[1;31m",
+                                "\x1b[1;34m", "\x1b[1;37m"},
+                               "\x1b[0m"};
+  static const Strings kPlain{"", "", {"", "", "", "", "", ""}, ""};
+  const Strings& t = colour ? kColour : kPlain;
+  s.termCode5() = t.termCode5;
+  s.attrHighlight() = t.highlight;
+  for (int i = 0; i < 6; ++i) s.attr(7 + i) = t.attrs[i];
+  s.attrNormal() = t.normal;
+}
+
+void MainMenu(core::Module& m) {
+  if (ColourAnswer(m) == 0) {
+    core::Send(m, "");
+    core::Prompt(m, "Would you like ANSI colour (Y/N)?");
+    core::AskYesNo(m);
+    ColourAnswer(m) = m.key == "Y" ? 2 : 1;
+  }
+  SetDisplayStrings(m, ColourAnswer(m) == 2);
+  LetterMenu menu;
+  menu.title = (m.s.boardName().empty() ? std::string("THE BOARD") : m.s.boardName()) + " - MAIN MENU";
+  menu.prompt = "Main menu command?";
+  menu.choices = {
+      {'M', "Message bases", "WMSGS.OVL", 2, {}},
+      {'F', "File transfers", "WFILES.OVL", 4, {}},
+      {'I', "Information and news", "WNEWS.OVL", 3, {}},
+      {'B', "Bible search (SEEKER)", "SEEKER.OVL", 0, {}},
+      {'T', "Text search", "WSEARCH.OVL", 0, {}},
+      {'Q', "Scripture quiz", "QUIZZER.OVL", 0, {}},
+      {'A', "World awareness quiz", "AWARE.OVL", 0, {}},
+      {'E', "Games and programs", "WPLAY.OVL", 5, {}},
+      {'C', "CB chat", "", 0, ArmCbChat},
+      {'P', "Private mail", "WPRIV.OVL", 1, {}},
+      {'U', "User functions", "WUSER.OVL", 8, {}},
+      {'Y', "Further functions", "WOPTS.OVL", 7, {}},
+      {'G', "Goodbye", "WBYE.OVL", 0, {}},
+  };
+  RunLetterMenu(m, menu);
+}
+
+void GamesMenu(core::Module& m) {
+  LetterMenu menu;
+  menu.title = "GAMES AND PROGRAMS";
+  menu.prompt = "Games menu command (Return = main menu)?";
+  menu.choices = {
+      {'B', "Bible search (SEEKER)", "SEEKER.OVL", 0, {}},
+      {'Q', "Scripture quiz", "QUIZZER.OVL", 0, {}},
+      {'A', "World awareness quiz", "AWARE.OVL", 0, {}},
+      {'E', "ECHO, the conversation program", "ECHO.OVL", 0, {}},
+      {'M', "Main menu", "WMENU.OVL", 0, {}},
+  };
+  menu.returnTarget = std::string(core::kMainMenuModule);
+  RunLetterMenu(m, menu);
+}
+
+core::ModuleInfo MainMenuInfo() {
+  // An error in the main menu cannot go back to the main menu.
+  return core::ModuleInfo{"MAIN MENU", "Main Menu Error", std::string(core::kGoodbyeModule)};
+}
+
+core::ModuleInfo GamesMenuInfo() { return core::ModuleInfo{"GAMES MENU", "Games Menu Error"}; }
+
+}  // namespace outside

@@ -1,0 +1,5 @@
+#include "outside/modules.h"
+
+int main(int argc, char** argv) {
+  return core::RunModule(argc, argv, outside::GamesMenuInfo(), outside::GamesMenu);
+}

@@ -1,0 +1,44 @@
+#include "core/console.h"
+#include "core/platform/line.h"
+#include "core/supervision.h"
+#include "outside/modules.h"
+
+namespace outside {
+namespace {
+
+[[noreturn]] void Notice(core::Module& m, const std::string& what) {
+  core::Send(m, "");
+  core::SendCentered(m, m.s.attr(7) + what + m.s.attrNormal());
+  core::Send(m, "");
+  core::Send(m, "This part of the board is not installed yet. Back to the main menu.");
+  core::HandOver(m, core::kMainMenuModule);
+}
+
+}  // namespace
+
+void PrivateMail(core::Module& m) { Notice(m, "PRIVATE MAIL"); }
+void UserFunctions(core::Module& m) { Notice(m, "USER FUNCTIONS"); }
+void FurtherFunctions(core::Module& m) { Notice(m, "FURTHER FUNCTIONS"); }
+
+void NetMail(core::Module& m) {
+  if (m.s.userRecordNumber() > 0) {
+    core::Send(m, "");
+    core::Send(m, "There is no network mail program on this board.");
+    core::HandOver(m, core::kMainMenuModule);
+  }
+  // No caller logged on: a mailer on the line is hung up by the goodbye module;
+  // without a call the entry program goes back to waiting.
+  if (!core::IsLocalCall(m) && m.callerLine && m.callerLine->Carrier())
+    core::HandOver(m, core::kGoodbyeModule);
+  core::RestartEntry(m);
+}
+
+core::ModuleInfo NoticeInfo(const char* name) {
+  return core::ModuleInfo{name, std::string(name) + " Error"};
+}
+
+core::ModuleInfo NetMailInfo() {
+  return core::ModuleInfo{"NETMAIL", "NETMAIL Error", std::string(core::kEntryProgram)};
+}
+
+}  // namespace outside
