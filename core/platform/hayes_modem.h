@@ -59,6 +59,8 @@ class HayesModem {
   void Execute(const std::string& line, std::string& toComputer);
   void Report(Result r, std::string& toComputer, std::string_view text = {});
   void ReportConnect(std::string& toComputer);
+  // A line of text framed as the modem frames its words: CR LF text CR LF.
+  void InfoLine(std::string_view text, std::string& toComputer);
 
   Telephone& phone_;
   bool echo_ = true, quiet_ = false, verbose_ = true, dataMode_ = false;
