@@ -92,7 +92,7 @@ void BM_SendLinePattern(benchmark::State& state) {
   def.ports[1] = platform::LineSpec{};
   core::SessionState session;
   platform::Ports ports(def, clock);
-  core::PortContext port{session, ports, clock, {}, {}, {}, {}, {}, {}, {}, false};
+  core::PortContext port{session, ports, clock};
   port.modem.portName = "COM1:";
   port.modem.portSpeed = "2400";
   core::ChooseUartRegisters(port);
@@ -140,7 +140,7 @@ void BM_IdleBoard(benchmark::State& state) {
   def.ports[1] = platform::LineSpec{};
   core::SessionState session;
   platform::Ports ports(def, clock);
-  core::PortContext port{session, ports, clock, {}, {}, {}, {}, {}, {}, {}, false};
+  core::PortContext port{session, ports, clock};
   port.modem.portName = "COM1:";
   port.modem.portSpeed = "2400";
   core::ChooseUartRegisters(port);

@@ -195,7 +195,7 @@ struct LoopbackBoard {
   platform::RealClock clock;
   core::SessionState state;
   platform::Ports ports;
-  core::PortContext port{state, ports, clock, {}, {}, {}, {}, {}, {}, {}, false};
+  core::PortContext port{state, ports, clock};
   std::vector<std::string> toFirstCaller;
   std::string handedTo;
 
