@@ -82,9 +82,9 @@ void HayesModem::ReportConnect(std::string& toComputer) {
   }
 }
 
-std::string_view HayesModem::Command(std::string_view bytes, std::string& toComputer) {
+void HayesModem::Command(std::string_view bytes, std::string& toComputer) {
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (dataMode_) return bytes.substr(i);
+    if (dataMode_) return;
     char c = bytes[i];
     if (echo_) toComputer += c;
     char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -126,7 +126,6 @@ std::string_view HayesModem::Command(std::string_view bytes, std::string& toComp
         break;
     }
   }
-  return {};
 }
 
 void HayesModem::Execute(const std::string& line, std::string& toComputer) {

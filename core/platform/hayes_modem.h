@@ -33,8 +33,10 @@ class HayesModem {
   void Reset();
   // Bytes from the computer in command state: echoed when E1, executed at each
   // carriage return. Replies are appended to `toComputer`. A command that connects
-  // puts the modem in data state; the rest of `bytes` is then data (returned).
-  std::string_view Command(std::string_view bytes, std::string& toComputer);
+  // puts the modem in data state; what followed it in `bytes` (the line feed after
+  // "ATA" and its carriage return) came while the modem was busy answering and is
+  // not passed on.
+  void Command(std::string_view bytes, std::string& toComputer);
 
   // Telephone events.
   void Ringing(std::string& toComputer);            // one ring: RING, S1, auto-answer

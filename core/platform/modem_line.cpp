@@ -260,8 +260,7 @@ void ModemLine::Write(std::string_view bytes) {
     }
     return;
   }
-  std::string_view rest = hayes_.Command(bytes, input_);
-  if (!rest.empty()) SendToCall(rest);
+  hayes_.Command(bytes, input_);
 }
 
 size_t ModemLine::Read(std::string& into) {

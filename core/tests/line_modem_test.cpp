@@ -84,8 +84,9 @@ TEST(ModemLine, AnswerConnectsTheCaller) {
   // The telnet offers, then what the board writes; a command-like text is data.
   m.line.Write("hello ATH0\r\n");
   std::string got = c->ReadUntil("hello ATH0\r\n");
-  EXPECT_EQ(got.substr(0, 3), "\xff\xfb\x01");
-  EXPECT_NE(got.find("hello ATH0\r\n"), std::string::npos);
+  EXPECT_EQ(got.substr(0, 9), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03");
+  // Nothing of the answer command (its line feed) leaks to the caller.
+  EXPECT_EQ(got.substr(9), "hello ATH0\r\n");
   EXPECT_TRUE(m.line.Carrier());
   c->Send("k\r\n");
   EXPECT_EQ(m.TakeUntil("\r"), "k\r");
