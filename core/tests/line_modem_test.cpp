@@ -55,7 +55,7 @@ struct Modem {
     auto c = std::make_unique<Client>(line.listeningPort());
     EXPECT_TRUE(c->ok());
     EXPECT_TRUE(Eventually([&] { return line.Ring(); }));
-    line.Write("ATA\r");
+    line.Write("ATA\r\n");  // as the board sends it
     EXPECT_NE(TakeUntil("CONNECT").find("CONNECT 2400/ARQ"), std::string::npos);
     return c;
   }
