@@ -35,6 +35,8 @@ inline constexpr std::string_view kErrorCorrectingNotice = " (error correcting m
 // What the port routines work on. The module's runner fills in the hooks to the
 // console and the hand-over.
 struct PortContext {
+  PortContext(SessionState& s, platform::Ports& p, platform::Clock& c) : state(s), ports(p), clock(c) {}
+
   SessionState& state;
   platform::Ports& ports;
   platform::Clock& clock;

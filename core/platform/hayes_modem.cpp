@@ -52,17 +52,22 @@ void HayesModem::Reset() {
 void HayesModem::Report(Result r, std::string& toComputer, std::string_view text) {
   if (quiet_) return;
   static const char* words[] = {"OK", "CONNECT", "RING", "NO CARRIER", "ERROR", "", "NO DIALTONE", "BUSY", "NO ANSWER"};
-  char cr = static_cast<char>(sreg_[3]), lf = static_cast<char>(sreg_[4]);
   if (verbose_) {
-    toComputer += cr;
-    toComputer += lf;
-    toComputer += text.empty() ? std::string_view(words[r]) : text;
-    toComputer += cr;
-    toComputer += lf;
+    InfoLine(text.empty() ? std::string_view(words[r]) : text, toComputer);
   } else {
     toComputer += std::to_string(r);
-    toComputer += cr;
+    toComputer += static_cast<char>(sreg_[3]);
   }
+}
+
+void HayesModem::InfoLine(std::string_view text, std::string& toComputer) {
+  if (quiet_) return;
+  char cr = static_cast<char>(sreg_[3]), lf = static_cast<char>(sreg_[4]);
+  toComputer += cr;
+  toComputer += lf;
+  toComputer += text;
+  toComputer += cr;
+  toComputer += lf;
 }
 
 void HayesModem::ReportConnect(std::string& toComputer) {
@@ -77,9 +82,9 @@ void HayesModem::ReportConnect(std::string& toComputer) {
   }
 }
 
-std::string_view HayesModem::Command(std::string_view bytes, std::string& toComputer) {
+void HayesModem::Command(std::string_view bytes, std::string& toComputer) {
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (dataMode_) return bytes.substr(i);
+    if (dataMode_) return;
     char c = bytes[i];
     if (echo_) toComputer += c;
     char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -121,7 +126,6 @@ std::string_view HayesModem::Command(std::string_view bytes, std::string& toComp
         break;
     }
   }
-  return {};
 }
 
 void HayesModem::Execute(const std::string& line, std::string& toComputer) {
@@ -219,16 +223,8 @@ void HayesModem::Execute(const std::string& line, std::string& toComputer) {
       case 'I': {
         int v = number(0);
         if (v > 7) return Report(kError, toComputer);
-        if (!quiet_ && (v == 0 || v == 3)) {
-          std::string text = v == 0 ? "248" : "LAMPLIT MODEM 2400";
-          {
-            toComputer += static_cast<char>(sreg_[3]);
-            toComputer += static_cast<char>(sreg_[4]);
-            toComputer += text;
-            toComputer += static_cast<char>(sreg_[3]);
-            toComputer += static_cast<char>(sreg_[4]);
-          }
-        }
+        if (v == 0) InfoLine("248", toComputer);
+        if (v == 3) InfoLine("LAMPLIT MODEM 2400", toComputer);
         break;
       }
       case 'S': {
@@ -241,15 +237,9 @@ void HayesModem::Execute(const std::string& line, std::string& toComputer) {
           if (v > 255) return Report(kError, toComputer);
           sreg_[n] = v;
         } else if (op == '?') {
-          if (!quiet_) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "%03d", sreg_[n]);
-            toComputer += static_cast<char>(sreg_[3]);
-            toComputer += static_cast<char>(sreg_[4]);
-            toComputer += buf;
-            toComputer += static_cast<char>(sreg_[3]);
-            toComputer += static_cast<char>(sreg_[4]);
-          }
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "%03d", sreg_[n]);
+          InfoLine(buf, toComputer);
         } else {
           return Report(kError, toComputer);
         }

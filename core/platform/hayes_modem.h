@@ -33,8 +33,10 @@ class HayesModem {
   void Reset();
   // Bytes from the computer in command state: echoed when E1, executed at each
   // carriage return. Replies are appended to `toComputer`. A command that connects
-  // puts the modem in data state; the rest of `bytes` is then data (returned).
-  std::string_view Command(std::string_view bytes, std::string& toComputer);
+  // puts the modem in data state; what followed it in `bytes` (the line feed after
+  // "ATA" and its carriage return) came while the modem was busy answering and is
+  // not passed on.
+  void Command(std::string_view bytes, std::string& toComputer);
 
   // Telephone events.
   void Ringing(std::string& toComputer);            // one ring: RING, S1, auto-answer
@@ -59,6 +61,8 @@ class HayesModem {
   void Execute(const std::string& line, std::string& toComputer);
   void Report(Result r, std::string& toComputer, std::string_view text = {});
   void ReportConnect(std::string& toComputer);
+  // A line of text framed as the modem frames its words: CR LF text CR LF.
+  void InfoLine(std::string_view text, std::string& toComputer);
 
   Telephone& phone_;
   bool echo_ = true, quiet_ = false, verbose_ = true, dataMode_ = false;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -199,7 +200,12 @@ void ModemLine::ReadCall() {
   hayes_.CarrierLost(input_);
 }
 
-void ModemLine::Pump() {
+void ModemLine::Pump(bool now) {
+  // The board tests carrier and ring before every line it sends; looking at the
+  // sockets once a millisecond is as fresh as any caller can tell.
+  auto t = std::chrono::steady_clock::now();
+  if (!now && t - lastPump_ < std::chrono::milliseconds(1)) return;
+  lastPump_ = t;
   AcceptWaiting();
   WatchRinging();
   ReadCall();
@@ -254,8 +260,7 @@ void ModemLine::Write(std::string_view bytes) {
     }
     return;
   }
-  std::string_view rest = hayes_.Command(bytes, input_);
-  if (!rest.empty()) SendToCall(rest);
+  hayes_.Command(bytes, input_);
 }
 
 size_t ModemLine::Read(std::string& into) {
@@ -291,7 +296,7 @@ void ModemLine::SetDtr(bool on) {
 }
 
 bool ModemLine::Wait(double seconds) {
-  Pump();
+  Pump(true);
   if (!input_.empty()) return true;
   double timeout = std::max(0.0, seconds);
   pollfd fds[3];
@@ -307,7 +312,7 @@ bool ModemLine::Wait(double seconds) {
   if (callFd_ >= 0) fds[n++] = {callFd_, static_cast<short>(hayes_.dataMode() ? POLLIN | POLLRDHUP : POLLRDHUP), 0};
   int ms = static_cast<int>(std::ceil(std::max(0.0, timeout) * 1000));
   if (poll(fds, n, ms) < 0 && errno != EINTR) return false;
-  Pump();
+  Pump(true);
   return !input_.empty();
 }
 

@@ -10,6 +10,7 @@
 // (every read, status test or wait), as a UART's status is read by polling.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,7 +71,7 @@ class ModemLine : public Line, private Telephone {
   bool InCall() override { return callFd_ >= 0; }
 
   void Listen();
-  void Pump();
+  void Pump(bool now = false);
   void AcceptWaiting();
   void WatchRinging();
   void ReadCall();
@@ -95,6 +96,7 @@ class ModemLine : public Line, private Telephone {
   long speed_ = 2400;
   // What the computer has to read: the modem's replies and the caller's bytes.
   std::string input_;
+  std::chrono::steady_clock::time_point lastPump_{};
 };
 
 }  // namespace platform

@@ -116,7 +116,9 @@ std::string SaveLines(Ports& ports) {
     w.Add(p + "ier", r.ier);
     w.Add(p + "mcr", r.mcr);
     w.Add(p + "scratch", r.scratch);
-    if (Line* line = ports.lines_[com - 1].get()) {
+    // Only lines HOST.DEF describes can be made again in the next program.
+    Line* line = ports.lines_[com - 1].get();
+    if (line && ports.def_.ports[com - 1].kind != LineSpec::kNone) {
       w.Add(p + "kind", static_cast<int>(ports.def_.ports[com - 1].kind));
       w.Add(p + "line", line->SaveState());
     }

@@ -85,15 +85,19 @@ TEST(HayesModem, HookAndResetReachTheTelephone) {
   EXPECT_EQ(m.Say("AT\r"), "AT\r\r\nOK\r\n");
 }
 
-TEST(HayesModem, AnswerConnectsAndTheRestIsData) {
+TEST(HayesModem, AnswerConnects) {
   Modem m;
   m.modem.SetConnectText("2400/ARQ");
   m.phone.calling = true;
   std::string out;
-  std::string_view rest = m.modem.Command("ATE0\rATA\r\nhello ATH\r", out);
+  m.modem.Command("ATE0\rATA\r\n", out);
   EXPECT_EQ(out, "ATE0\r\r\nOK\r\n\r\nCONNECT 2400/ARQ\r\n");
   EXPECT_TRUE(m.modem.dataMode());
-  EXPECT_EQ(rest, "\nhello ATH\r");
+  // In data state nothing more is a command.
+  out.clear();
+  m.modem.Command("ATH0\r", out);
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(m.phone.inCall);
   // Numeric and X0 forms.
   Modem n;
   n.phone.calling = true;

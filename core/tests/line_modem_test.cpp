@@ -55,7 +55,7 @@ struct Modem {
     auto c = std::make_unique<Client>(line.listeningPort());
     EXPECT_TRUE(c->ok());
     EXPECT_TRUE(Eventually([&] { return line.Ring(); }));
-    line.Write("ATA\r");
+    line.Write("ATA\r\n");  // as the board sends it
     EXPECT_NE(TakeUntil("CONNECT").find("CONNECT 2400/ARQ"), std::string::npos);
     return c;
   }
@@ -84,8 +84,9 @@ TEST(ModemLine, AnswerConnectsTheCaller) {
   // The telnet offers, then what the board writes; a command-like text is data.
   m.line.Write("hello ATH0\r\n");
   std::string got = c->ReadUntil("hello ATH0\r\n");
-  EXPECT_EQ(got.substr(0, 3), "\xff\xfb\x01");
-  EXPECT_NE(got.find("hello ATH0\r\n"), std::string::npos);
+  EXPECT_EQ(got.substr(0, 9), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03");
+  // Nothing of the answer command (its line feed) leaks to the caller.
+  EXPECT_EQ(got.substr(9), "hello ATH0\r\n");
   EXPECT_TRUE(m.line.Carrier());
   c->Send("k\r\n");
   EXPECT_EQ(m.TakeUntil("\r"), "k\r");
@@ -195,7 +196,7 @@ struct LoopbackBoard {
   platform::RealClock clock;
   core::SessionState state;
   platform::Ports ports;
-  core::PortContext port{state, ports, clock, {}, {}, {}, {}, {}, {}, {}, false};
+  core::PortContext port{state, ports, clock};
   std::vector<std::string> toFirstCaller;
   std::string handedTo;
 

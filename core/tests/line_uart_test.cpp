@@ -59,7 +59,7 @@ struct Board {
   core::SessionState state;
   platform::Ports ports{platform::HostDef{}, clock};
   std::array<line_test::FakeLine*, 4> lines{};
-  core::PortContext port{state, ports, clock, {}, {}, {}, {}, {}, {}, {}, false};
+  core::PortContext port{state, ports, clock};
 
   Board() {
     for (int com = 1; com <= 4; ++com) {
