@@ -32,7 +32,8 @@ void SyncChannels(Module& m) {
 }
 
 PortContext MakePortContext(Module& m, ModemBlock modem) {
-  PortContext pc{m.s, BoardPorts(), m.clock, std::move(modem), {}, {}, {}, {}, {}, {}, false};
+  PortContext pc(m.s, BoardPorts(), m.clock);
+  pc.modem = std::move(modem);
   pc.showLocal = [&m](std::string_view text) { m.console.PrintLine(text); };
   pc.clearLocal = [&m] { m.console.Cls(); };
   pc.sendLine = [&m](std::string_view text) { Send(m, text); };

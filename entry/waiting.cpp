@@ -53,9 +53,15 @@ void SendBusy(Wick& w) {
   throw core::ProgramEnd{0};
 }
 
-// Sleeps until a local key, a change on the caller's line, or `seconds`.
+// Sleeps until a local key, a change on the caller's line, or `seconds`. The
+// modem's replies to the set-up ("OK", "RING") are not waited on: only its ring
+// and carrier matter here, and the answer reads afresh.
 void Idle(Module& m, double seconds) {
   if (m.console.KeyWaiting()) return;
+  if (m.callerLine && m.callerLine->Available() > 0) {
+    std::string replies;
+    m.callerLine->Read(replies);
+  }
   if (m.callerLine && m.console.hasTerminal()) {
     m.callerLine->Wait(std::min(seconds, m.console.keyboardSlice()));
   } else if (m.callerLine) {
