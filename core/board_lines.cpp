@@ -6,6 +6,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/host_def.h"
+#include "core/platform/line.h"
 #include "core/platform/local_console.h"
 #include "core/platform/ports.h"
 #include "core/supervision.h"
@@ -23,6 +24,20 @@ std::unique_ptr<platform::Ports>& PortsSlot() {
 platform::Ports& BoardPorts() {
   if (!PortsSlot()) throw std::logic_error("the line layer is not attached");
   return *PortsSlot();
+}
+
+bool HasBoardPorts() { return PortsSlot() != nullptr; }
+
+void PulseDtr(Module& m) {
+  if (HasBoardPorts()) {
+    PortContext pc = MakePortContext(m);
+    DropLine(pc);
+    return;
+  }
+  if (!m.callerLine) return;
+  m.callerLine->SetDtr(false);
+  m.clock.Pause(2);
+  m.callerLine->SetDtr(true);
 }
 
 void SyncChannels(Module& m) {

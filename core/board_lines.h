@@ -20,6 +20,11 @@ void AttachBoardLines(Module& m);
 
 // The ports of this program; valid once the line layer is attached.
 platform::Ports& BoardPorts();
+bool HasBoardPorts();
+// Drops DTR on the caller's line for 2 seconds and raises it again, through the
+// modem control register when the board's ports are there (on the line itself in
+// a test without them): how a call is hung up.
+void PulseDtr(Module& m);
 // The serial port routines' view of a module's call. `modem` is the entry
 // program's modem block; other modules leave it empty.
 PortContext MakePortContext(Module& m, ModemBlock modem = {});
