@@ -295,12 +295,15 @@ void ModemLine::SetDtr(bool on) {
   }
 }
 
-bool ModemLine::Wait(double seconds) {
+bool ModemLine::Wait(double seconds) { return WaitAlso(-1, seconds); }
+
+bool ModemLine::WaitAlso(int otherFd, double seconds) {
   Pump(true);
   if (!input_.empty()) return true;
   double timeout = std::max(0.0, seconds);
-  pollfd fds[3];
+  pollfd fds[4];
   nfds_t n = 0;
+  if (otherFd >= 0) fds[n++] = {otherFd, POLLIN, 0};
   if (listenFd_ >= 0) fds[n++] = {listenFd_, POLLIN, 0};
   if (ringFd_ >= 0) {
     fds[n++] = {ringFd_, POLLRDHUP, 0};
@@ -313,7 +316,7 @@ bool ModemLine::Wait(double seconds) {
   int ms = static_cast<int>(std::ceil(std::max(0.0, timeout) * 1000));
   if (poll(fds, n, ms) < 0 && errno != EINTR) return false;
   Pump(true);
-  return !input_.empty();
+  return !input_.empty() || Readable(otherFd);
 }
 
 std::string ModemLine::SaveState() {

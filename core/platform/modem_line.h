@@ -57,6 +57,7 @@ class ModemLine : public Line, private Telephone {
   void SetRts(bool on) override { rts_ = on; }
   void SetSpeed(long bitsPerSecond) override { speed_ = bitsPerSecond; }
   bool Wait(double seconds) override;
+  bool WaitAlso(int otherFd, double seconds) override;
   std::string SaveState() override;
   int DataDescriptor() override { return callFd_; }
   bool SpeaksTelnet() override { return !spec_.raw; }

@@ -118,18 +118,19 @@ void StdioLine::SetDtr(bool on) {
   dtr_ = on;
 }
 
-bool StdioLine::Wait(double seconds) {
+bool StdioLine::Wait(double seconds) { return WaitAlso(-1, seconds); }
+
+bool StdioLine::WaitAlso(int otherFd, double seconds) {
   Pump();
   if (!input_.empty()) return true;
   int ms = static_cast<int>(std::ceil(std::max(0.0, seconds) * 1000));
-  if (open_) {
-    pollfd p{inFd_, POLLIN, 0};
-    poll(&p, 1, ms);
-  } else {
-    poll(nullptr, 0, ms);
-  }
+  pollfd fds[2];
+  nfds_t n = 0;
+  if (otherFd >= 0) fds[n++] = {otherFd, POLLIN, 0};
+  if (open_) fds[n++] = {inFd_, POLLIN, 0};
+  poll(fds, n, ms);
   Pump();
-  return !input_.empty();
+  return !input_.empty() || Readable(otherFd);
 }
 
 std::string StdioLine::SaveState() {

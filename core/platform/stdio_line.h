@@ -29,6 +29,7 @@ class StdioLine : public Line {
   void SetRts(bool) override {}
   void SetSpeed(long) override {}
   bool Wait(double seconds) override;
+  bool WaitAlso(int otherFd, double seconds) override;
   std::string SaveState() override;
   int DataDescriptor() override { return open_ ? inFd_ : -1; }
   bool SpeaksTelnet() override { return spec_.telnet; }

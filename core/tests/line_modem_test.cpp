@@ -182,6 +182,15 @@ TEST(ModemLine, WaitSleepsUntilSomethingHappens) {
   EXPECT_FALSE(m.line.Wait(0.3));
   double slept = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(slept, 0.25);
+  // So does a key on the other descriptor (the local keyboard).
+  int keyboard[2];
+  ASSERT_EQ(pipe(keyboard), 0);
+  (void)!write(keyboard[1], "L", 1);
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(m.line.WaitAlso(keyboard[0], 2.0));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  close(keyboard[0]);
+  close(keyboard[1]);
   // A key wakes it at once.
   auto c = m.Call();
   c->Send("z");
