@@ -182,7 +182,7 @@ TEST(ModemLine, WaitSleepsUntilSomethingHappens) {
   EXPECT_FALSE(m.line.Wait(0.3));
   double slept = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(slept, 0.25);
-  // So does a key on the other descriptor (the local keyboard).
+  // A key on the other descriptor (the local keyboard) wakes it at once.
   int keyboard[2];
   ASSERT_EQ(pipe(keyboard), 0);
   (void)!write(keyboard[1], "L", 1);
@@ -191,7 +191,7 @@ TEST(ModemLine, WaitSleepsUntilSomethingHappens) {
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
   close(keyboard[0]);
   close(keyboard[1]);
-  // A key wakes it at once.
+  // So does a key from the caller.
   auto c = m.Call();
   c->Send("z");
   start = std::chrono::steady_clock::now();
