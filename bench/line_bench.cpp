@@ -15,9 +15,9 @@
 
 namespace {
 
-platform::LineSpec Spec(bool raw) {
-  platform::LineSpec s;
-  s.kind = platform::LineSpec::kModem;
+platform::PortBackend Backend(bool raw) {
+  platform::PortBackend s;
+  s.kind = platform::PortBackend::kModem;
   s.host = "127.0.0.1";
   s.connectText = "2400";
   s.raw = raw;
@@ -33,7 +33,7 @@ struct Call {
   std::atomic<long long> received{0};
   std::thread reader;
 
-  explicit Call(bool raw) : line(Spec(raw), clock) {
+  explicit Call(bool raw) : line(Backend(raw), clock) {
     line.SetDtr(true);
     client = std::make_unique<line_test::Client>(line.listeningPort());
     for (int i = 0; i < 200 && !line.Ring(); ++i) line.Wait(0.05);
@@ -88,8 +88,8 @@ BENCHMARK(BM_BoardToTelnetClient)->Args({0, 80})->Args({0, 65536})->Args({1, 655
 void BM_SendLinePattern(benchmark::State& state) {
   platform::RealClock clock;
   platform::HostDef def;
-  def.ports[0] = Spec(false);
-  def.ports[1] = platform::LineSpec{};
+  def.ports[0] = Backend(false);
+  def.ports[1] = platform::PortBackend{};
   core::SessionState session;
   platform::Ports ports(def, clock);
   core::PortContext port{session, ports, clock};
@@ -135,9 +135,9 @@ double CpuSeconds() {
 void BM_IdleBoard(benchmark::State& state) {
   platform::RealClock clock;
   platform::HostDef def;
-  def.ports[0] = Spec(false);
+  def.ports[0] = Backend(false);
   def.ports[0].port = 0;
-  def.ports[1] = platform::LineSpec{};
+  def.ports[1] = platform::PortBackend{};
   core::SessionState session;
   platform::Ports ports(def, clock);
   core::PortContext port{session, ports, clock};

@@ -29,9 +29,9 @@ std::vector<std::string> Words(std::string_view s) {
   return out;
 }
 
-LineSpec ModemSpec(std::string host, int port) {
-  LineSpec s;
-  s.kind = LineSpec::kModem;
+PortBackend ModemBackend(std::string host, int port) {
+  PortBackend s;
+  s.kind = PortBackend::kModem;
   s.host = std::move(host);
   s.port = port;
   return s;
@@ -41,16 +41,16 @@ LineSpec ModemSpec(std::string host, int port) {
 
 HostDef DefaultHostDef() {
   HostDef def;
-  def.ports[0] = ModemSpec("127.0.0.1", 2323);
-  def.ports[1] = ModemSpec("127.0.0.1", 2324);
+  def.ports[0] = ModemBackend("127.0.0.1", 2323);
+  def.ports[1] = ModemBackend("127.0.0.1", 2324);
   return def;
 }
 
-LineSpec ParseLineSpec(std::string_view value) {
+PortBackend ParsePortBackend(std::string_view value) {
   std::vector<std::string> w = Words(value);
   if (w.empty()) throw std::invalid_argument("no backend named");
   std::string kind = Uppercase(w[0]);
-  LineSpec s;
+  PortBackend s;
   if (kind == "MODEM") {
     if (w.size() < 2) throw std::invalid_argument("modem needs HOST:PORT");
     size_t colon = w[1].rfind(':');
@@ -60,7 +60,7 @@ LineSpec ParseLineSpec(std::string_view value) {
     auto [p, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
     if (ec != std::errc() || p != portText.data() + portText.size() || port < 1 || port > 65535)
       throw std::invalid_argument("bad TCP port in " + w[1]);
-    s = ModemSpec(w[1].substr(0, colon), port);
+    s = ModemBackend(w[1].substr(0, colon), port);
     for (size_t i = 2; i < w.size(); ++i) {
       if (Uppercase(w[i]) == "RAW" && i + 1 == w.size()) {
         s.raw = true;
@@ -72,10 +72,10 @@ LineSpec ParseLineSpec(std::string_view value) {
     }
   } else if (kind == "SERIAL") {
     if (w.size() != 2) throw std::invalid_argument("serial needs one DEVICE");
-    s.kind = LineSpec::kSerial;
+    s.kind = PortBackend::kSerial;
     s.device = w[1];
   } else if (kind == "STDIO") {
-    s.kind = LineSpec::kStdio;
+    s.kind = PortBackend::kStdio;
     if (w.size() == 2 && Uppercase(w[1]) == "TELNET") {
       s.telnet = true;
     } else if (w.size() != 1) {
@@ -119,7 +119,7 @@ HostDef ParseHostDef(std::string_view text) {
       problem("no key before '='");
     } else if (key.size() == 4 && key.compare(0, 3, "COM") == 0 && key[3] >= '1' && key[3] <= '4') {
       try {
-        def.ports[key[3] - '1'] = ParseLineSpec(value);
+        def.ports[key[3] - '1'] = ParsePortBackend(value);
       } catch (const std::invalid_argument& e) {
         problem(key + ": " + e.what());
       }

@@ -13,7 +13,7 @@
 namespace platform {
 
 // What stands behind one COM port.
-struct LineSpec {
+struct PortBackend {
   enum Kind { kNone, kModem, kSerial, kStdio };
   Kind kind = kNone;
   // modem HOST:PORT [CONNECT-TEXT] [raw]
@@ -26,12 +26,12 @@ struct LineSpec {
   // stdio [telnet]: the connection on standard input and output speaks telnet
   bool telnet = false;
 
-  bool operator==(const LineSpec&) const = default;
+  bool operator==(const PortBackend&) const = default;
 };
 
 struct HostDef {
   // COM1..COM4.
-  std::array<LineSpec, 4> ports{};
+  std::array<PortBackend, 4> ports{};
   // DOS drive letter (upper case) -> host directory; drives not named stand for the
   // board directory.
   std::map<char, std::filesystem::path> drives;
@@ -49,6 +49,6 @@ HostDef ParseHostDef(std::string_view text);
 HostDef LoadHostDef(const std::filesystem::path& path);
 // The value form of a COM port line ("modem 127.0.0.1:2323 2400/ARQ raw"); throws
 // std::invalid_argument with a reason for a value that is not one.
-LineSpec ParseLineSpec(std::string_view value);
+PortBackend ParsePortBackend(std::string_view value);
 
 }  // namespace platform

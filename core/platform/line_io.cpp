@@ -1,5 +1,9 @@
 #include "core/platform/line_io.h"
 
+#include <algorithm>
+
+#include "core/platform/line.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -43,10 +47,33 @@ bool WriteAll(int fd, std::string_view bytes, double stallSeconds) {
   return true;
 }
 
+bool Readable(int fd) {
+  if (fd < 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+}
+
 bool PeerGone(int fd) {
   pollfd p{fd, POLLRDHUP, 0};
   int r = poll(&p, 1, 0);
   return r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+}
+
+}  // namespace platform
+
+namespace platform {
+
+// For a line that cannot put the other descriptor into its own sleep: short
+// sleeps on the line with a look at the other descriptor between them.
+bool Line::WaitAlso(int otherFd, double seconds) {
+  double left = seconds;
+  do {
+    if (Readable(otherFd)) return true;
+    double step = std::min(left, 0.05);
+    if (Wait(step)) return true;
+    left -= step;
+  } while (left > 0);
+  return Readable(otherFd);
 }
 
 }  // namespace platform

@@ -16,5 +16,7 @@ bool DescriptorOpen(int fd);
 bool WriteAll(int fd, std::string_view bytes, double stallSeconds);
 // True when the peer of a socket or pipe has closed its end (or it failed).
 bool PeerGone(int fd);
+// True when `fd` (ignored when negative) is readable now.
+bool Readable(int fd);
 
 }  // namespace platform

@@ -38,13 +38,13 @@ int Adopt(long long fd) {
 
 }  // namespace
 
-ModemLine::ModemLine(const LineSpec& spec, Clock& clock, ModemTimings timings)
-    : spec_(spec), clock_(clock), timings_(timings), hayes_(*this) {
+ModemLine::ModemLine(const PortBackend& backend, Clock& clock, ModemTimings timings)
+    : backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
   Listen();
 }
 
-ModemLine::ModemLine(const LineSpec& spec, Clock& clock, const StateReader& saved, ModemTimings timings)
-    : spec_(spec), clock_(clock), timings_(timings), hayes_(*this) {
+ModemLine::ModemLine(const PortBackend& backend, Clock& clock, const StateReader& saved, ModemTimings timings)
+    : backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
   listenFd_ = Adopt(saved.Number("listen", -1));
   ringFd_ = Adopt(saved.Number("ring", -1));
   callFd_ = Adopt(saved.Number("call", -1));
@@ -57,7 +57,7 @@ ModemLine::ModemLine(const LineSpec& spec, Clock& clock, const StateReader& save
   input_ = saved.Text("input");
   hayes_.Restore(saved);
   if (callFd_ >= 0) {
-    telnet_ = std::make_unique<TelnetCodec>(spec_.raw);
+    telnet_ = std::make_unique<TelnetCodec>(backend_.raw);
     telnet_->Restore(saved, "telnet.");
   }
   if (listenFd_ < 0) Listen();
@@ -75,10 +75,10 @@ void ModemLine::Listen() {
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_PASSIVE;
   addrinfo* found = nullptr;
-  std::string portText = std::to_string(spec_.port);
-  int rc = getaddrinfo(spec_.host.c_str(), portText.c_str(), &hints, &found);
+  std::string portText = std::to_string(backend_.port);
+  int rc = getaddrinfo(backend_.host.c_str(), portText.c_str(), &hints, &found);
   if (rc != 0 || !found) {
-    throw core::BoardError(core::kDeviceUnavailable, "modem address " + spec_.host + ": " + gai_strerror(rc));
+    throw core::BoardError(core::kDeviceUnavailable, "modem address " + backend_.host + ": " + gai_strerror(rc));
   }
   int err = 0;
   for (addrinfo* a = found; a && listenFd_ < 0; a = a->ai_next) {
@@ -98,7 +98,7 @@ void ModemLine::Listen() {
   }
   freeaddrinfo(found);
   if (listenFd_ < 0) {
-    throw core::BoardError(core::kDeviceUnavailable, "modem " + spec_.host + ":" + portText + ": " + std::strerror(err));
+    throw core::BoardError(core::kDeviceUnavailable, "modem " + backend_.host + ":" + portText + ": " + std::strerror(err));
   }
 }
 
@@ -221,8 +221,8 @@ bool ModemLine::Answer() {
   callFd_ = ringFd_;
   ringFd_ = -1;
   hayes_.RingStopped();
-  hayes_.SetConnectText(spec_.connectText.empty() ? std::to_string(speed_) : spec_.connectText);
-  telnet_ = std::make_unique<TelnetCodec>(spec_.raw);
+  hayes_.SetConnectText(backend_.connectText.empty() ? std::to_string(speed_) : backend_.connectText);
+  telnet_ = std::make_unique<TelnetCodec>(backend_.raw);
   std::string wire;
   telnet_->Negotiate(wire);
   if (!wire.empty() && !WriteAll(callFd_, wire, timings_.writeStall)) {
@@ -295,12 +295,15 @@ void ModemLine::SetDtr(bool on) {
   }
 }
 
-bool ModemLine::Wait(double seconds) {
+bool ModemLine::Wait(double seconds) { return WaitAlso(-1, seconds); }
+
+bool ModemLine::WaitAlso(int otherFd, double seconds) {
   Pump(true);
   if (!input_.empty()) return true;
   double timeout = std::max(0.0, seconds);
-  pollfd fds[3];
+  pollfd fds[4];
   nfds_t n = 0;
+  if (otherFd >= 0) fds[n++] = {otherFd, POLLIN, 0};
   if (listenFd_ >= 0) fds[n++] = {listenFd_, POLLIN, 0};
   if (ringFd_ >= 0) {
     fds[n++] = {ringFd_, POLLRDHUP, 0};
@@ -313,7 +316,7 @@ bool ModemLine::Wait(double seconds) {
   int ms = static_cast<int>(std::ceil(std::max(0.0, timeout) * 1000));
   if (poll(fds, n, ms) < 0 && errno != EINTR) return false;
   Pump(true);
-  return !input_.empty();
+  return !input_.empty() || Readable(otherFd);
 }
 
 std::string ModemLine::SaveState() {

@@ -39,11 +39,11 @@ inline constexpr std::string_view kNoAnswerText =
 
 class ModemLine : public Line, private Telephone {
  public:
-  // Listens on spec.host:spec.port (port 0: a port of the system's choosing). Throws
+  // Listens on backend.host:backend.port (port 0: a port of the system's choosing). Throws
   // core::BoardError when the address cannot be had.
-  ModemLine(const LineSpec& spec, Clock& clock, ModemTimings timings = {});
+  ModemLine(const PortBackend& backend, Clock& clock, ModemTimings timings = {});
   // Takes over the descriptors and state that SaveState wrote in the program before.
-  ModemLine(const LineSpec& spec, Clock& clock, const StateReader& saved, ModemTimings timings = {});
+  ModemLine(const PortBackend& backend, Clock& clock, const StateReader& saved, ModemTimings timings = {});
   ~ModemLine() override;
   ModemLine(const ModemLine&) = delete;
   ModemLine& operator=(const ModemLine&) = delete;
@@ -57,9 +57,10 @@ class ModemLine : public Line, private Telephone {
   void SetRts(bool on) override { rts_ = on; }
   void SetSpeed(long bitsPerSecond) override { speed_ = bitsPerSecond; }
   bool Wait(double seconds) override;
+  bool WaitAlso(int otherFd, double seconds) override;
   std::string SaveState() override;
   int DataDescriptor() override { return callFd_; }
-  bool SpeaksTelnet() override { return !spec_.raw; }
+  bool SpeaksTelnet() override { return !backend_.raw; }
 
   int listeningPort() const;
   const HayesModem& modem() const { return hayes_; }
@@ -82,7 +83,7 @@ class ModemLine : public Line, private Telephone {
   double Elapsed(double since);
   double RingPhase();
 
-  LineSpec spec_;
+  PortBackend backend_;
   Clock& clock_;
   ModemTimings timings_;
   HayesModem hayes_;

@@ -29,18 +29,18 @@ Ports::Ports(HostDef def, Clock& clock, ModemTimings modemTimings)
 Ports::~Ports() = default;
 
 std::unique_ptr<Line> Ports::MakeLine(int com, const StateReader* saved) {
-  const LineSpec& spec = def_.ports[com - 1];
-  switch (spec.kind) {
-    case LineSpec::kModem:
-      if (saved) return std::make_unique<ModemLine>(spec, clock_, *saved, modemTimings_);
-      return std::make_unique<ModemLine>(spec, clock_, modemTimings_);
-    case LineSpec::kSerial:
-      if (saved) return std::make_unique<SerialLine>(spec, *saved);
-      return std::make_unique<SerialLine>(spec);
-    case LineSpec::kStdio:
-      if (saved) return std::make_unique<StdioLine>(spec, *saved);
-      return std::make_unique<StdioLine>(spec);
-    case LineSpec::kNone:
+  const PortBackend& backend = def_.ports[com - 1];
+  switch (backend.kind) {
+    case PortBackend::kModem:
+      if (saved) return std::make_unique<ModemLine>(backend, clock_, *saved, modemTimings_);
+      return std::make_unique<ModemLine>(backend, clock_, modemTimings_);
+    case PortBackend::kSerial:
+      if (saved) return std::make_unique<SerialLine>(backend, *saved);
+      return std::make_unique<SerialLine>(backend);
+    case PortBackend::kStdio:
+      if (saved) return std::make_unique<StdioLine>(backend, *saved);
+      return std::make_unique<StdioLine>(backend);
+    case PortBackend::kNone:
       break;
   }
   return nullptr;
@@ -118,7 +118,7 @@ std::string SaveLines(Ports& ports) {
     w.Add(p + "scratch", r.scratch);
     // Only lines HOST.DEF describes can be made again in the next program.
     Line* line = ports.lines_[com - 1].get();
-    if (line && ports.def_.ports[com - 1].kind != LineSpec::kNone) {
+    if (line && ports.def_.ports[com - 1].kind != PortBackend::kNone) {
       w.Add(p + "kind", static_cast<int>(ports.def_.ports[com - 1].kind));
       w.Add(p + "line", line->SaveState());
     }

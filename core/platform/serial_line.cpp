@@ -57,23 +57,23 @@ ModemLines& HostModemLines() {
   return lines;
 }
 
-SerialLine::SerialLine(const LineSpec& spec, ModemLines& lines) : spec_(spec), lines_(lines) {
-  fd_ = open(spec_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+SerialLine::SerialLine(const PortBackend& backend, ModemLines& lines) : backend_(backend), lines_(lines) {
+  fd_ = open(backend_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
-    throw core::BoardError(core::kDeviceUnavailable, "serial " + spec_.device + ": " + std::strerror(errno));
+    throw core::BoardError(core::kDeviceUnavailable, "serial " + backend_.device + ": " + std::strerror(errno));
   }
   Configure();
 }
 
-SerialLine::SerialLine(const LineSpec& spec, const StateReader& saved, ModemLines& lines)
-    : spec_(spec), lines_(lines) {
+SerialLine::SerialLine(const PortBackend& backend, const StateReader& saved, ModemLines& lines)
+    : backend_(backend), lines_(lines) {
   fd_ = static_cast<int>(saved.Number("fd", -1));
   speed_ = static_cast<long>(saved.Number("speed", 2400));
   input_ = saved.Text("input");
   if (!DescriptorOpen(fd_)) {
-    fd_ = open(spec_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd_ = open(backend_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-      throw core::BoardError(core::kDeviceUnavailable, "serial " + spec_.device + ": " + std::strerror(errno));
+      throw core::BoardError(core::kDeviceUnavailable, "serial " + backend_.device + ": " + std::strerror(errno));
     }
     Configure();
   } else {
@@ -91,7 +91,7 @@ void SerialLine::Configure() {
     int err = errno;
     close(fd_);
     fd_ = -1;
-    throw core::BoardError(core::kDeviceUnavailable, "serial " + spec_.device + ": " + std::strerror(err));
+    throw core::BoardError(core::kDeviceUnavailable, "serial " + backend_.device + ": " + std::strerror(err));
   }
   cfmakeraw(&t);
   // Modem status is read by the board itself; closing the port must not hang up.

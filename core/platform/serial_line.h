@@ -25,9 +25,9 @@ ModemLines& HostModemLines();
 
 class SerialLine : public Line {
  public:
-  // Opens spec.device; core::BoardError when it cannot be opened as a serial port.
-  explicit SerialLine(const LineSpec& spec, ModemLines& lines = HostModemLines());
-  SerialLine(const LineSpec& spec, const StateReader& saved, ModemLines& lines = HostModemLines());
+  // Opens backend.device; core::BoardError when it cannot be opened as a serial port.
+  explicit SerialLine(const PortBackend& backend, ModemLines& lines = HostModemLines());
+  SerialLine(const PortBackend& backend, const StateReader& saved, ModemLines& lines = HostModemLines());
   ~SerialLine() override;
   SerialLine(const SerialLine&) = delete;
   SerialLine& operator=(const SerialLine&) = delete;
@@ -50,7 +50,7 @@ class SerialLine : public Line {
   void Configure();
   void Pump();
 
-  LineSpec spec_;
+  PortBackend backend_;
   ModemLines& lines_;
   int fd_ = -1;
   long speed_ = 2400;

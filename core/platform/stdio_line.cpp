@@ -22,8 +22,8 @@ constexpr double kWriteStall = 60.0;
 
 }  // namespace
 
-StdioLine::StdioLine(const LineSpec& spec, int inFd, int outFd)
-    : spec_(spec), inFd_(inFd), outFd_(outFd), telnet_(std::make_unique<TelnetCodec>(!spec.telnet)) {
+StdioLine::StdioLine(const PortBackend& backend, int inFd, int outFd)
+    : backend_(backend), inFd_(inFd), outFd_(outFd), telnet_(std::make_unique<TelnetCodec>(!backend.telnet)) {
   // A caller gone from a pipe must not end the board by a signal.
   std::signal(SIGPIPE, SIG_IGN);
   termios t{};
@@ -37,11 +37,11 @@ StdioLine::StdioLine(const LineSpec& spec, int inFd, int outFd)
   if (!wire.empty() && !WriteAll(outFd_, wire, kWriteStall)) Hangup();
 }
 
-StdioLine::StdioLine(const LineSpec& spec, const StateReader& saved)
-    : spec_(spec),
+StdioLine::StdioLine(const PortBackend& backend, const StateReader& saved)
+    : backend_(backend),
       inFd_(static_cast<int>(saved.Number("in", 0))),
       outFd_(static_cast<int>(saved.Number("out", 1))),
-      telnet_(std::make_unique<TelnetCodec>(!spec.telnet)) {
+      telnet_(std::make_unique<TelnetCodec>(!backend.telnet)) {
   std::signal(SIGPIPE, SIG_IGN);
   open_ = saved.Flag("open", true) && DescriptorOpen(inFd_) && DescriptorOpen(outFd_);
   dtr_ = saved.Flag("dtr", true);
@@ -118,18 +118,19 @@ void StdioLine::SetDtr(bool on) {
   dtr_ = on;
 }
 
-bool StdioLine::Wait(double seconds) {
+bool StdioLine::Wait(double seconds) { return WaitAlso(-1, seconds); }
+
+bool StdioLine::WaitAlso(int otherFd, double seconds) {
   Pump();
   if (!input_.empty()) return true;
   int ms = static_cast<int>(std::ceil(std::max(0.0, seconds) * 1000));
-  if (open_) {
-    pollfd p{inFd_, POLLIN, 0};
-    poll(&p, 1, ms);
-  } else {
-    poll(nullptr, 0, ms);
-  }
+  pollfd fds[2];
+  nfds_t n = 0;
+  if (otherFd >= 0) fds[n++] = {otherFd, POLLIN, 0};
+  if (open_) fds[n++] = {inFd_, POLLIN, 0};
+  poll(fds, n, ms);
   Pump();
-  return !input_.empty();
+  return !input_.empty() || Readable(otherFd);
 }
 
 std::string StdioLine::SaveState() {

@@ -16,8 +16,8 @@ class TelnetCodec;
 
 class StdioLine : public Line {
  public:
-  StdioLine(const LineSpec& spec, int inFd = 0, int outFd = 1);
-  StdioLine(const LineSpec& spec, const StateReader& saved);
+  StdioLine(const PortBackend& backend, int inFd = 0, int outFd = 1);
+  StdioLine(const PortBackend& backend, const StateReader& saved);
   ~StdioLine() override;
 
   void Write(std::string_view bytes) override;
@@ -29,15 +29,16 @@ class StdioLine : public Line {
   void SetRts(bool) override {}
   void SetSpeed(long) override {}
   bool Wait(double seconds) override;
+  bool WaitAlso(int otherFd, double seconds) override;
   std::string SaveState() override;
   int DataDescriptor() override { return open_ ? inFd_ : -1; }
-  bool SpeaksTelnet() override { return spec_.telnet; }
+  bool SpeaksTelnet() override { return backend_.telnet; }
 
  private:
   void Pump();
   void Hangup();
 
-  LineSpec spec_;
+  PortBackend backend_;
   int inFd_, outFd_;
   bool open_ = true;
   bool dtr_ = true;

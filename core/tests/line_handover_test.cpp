@@ -36,7 +36,7 @@ TEST(LineHandOver, TypedAheadKeysAndTheCallCrossTheExec) {
   if (pid == 0) {
     close(ready[0]);
     platform::HostDef def;
-    def.ports[0].kind = platform::LineSpec::kModem;
+    def.ports[0].kind = platform::PortBackend::kModem;
     def.ports[0].host = "127.0.0.1";
     def.ports[0].port = port;
     platform::RealClock clock;
@@ -87,7 +87,7 @@ TEST(LineHandOver, TypedAheadKeysAndTheCallCrossTheExec) {
 TEST(LineHandOver, StateTextRestoresChannelsRegistersAndTheBiosTable) {
   platform::RealClock clock;
   platform::HostDef def;
-  def.ports[0] = platform::LineSpec{};
+  def.ports[0] = platform::PortBackend{};
   platform::Ports before(def, clock);
   before.bios().base[0] = 0x3E8;
   before.uart().registers(3).divisor = 6;

@@ -17,9 +17,9 @@ using platform::ModemLine;
 
 constexpr platform::ModemTimings kFast{0.3, 0.3, 2.0, 2.0};
 
-platform::LineSpec Spec(bool raw = false) {
-  platform::LineSpec s;
-  s.kind = platform::LineSpec::kModem;
+platform::PortBackend Backend(bool raw = false) {
+  platform::PortBackend s;
+  s.kind = platform::PortBackend::kModem;
   s.host = "127.0.0.1";
   s.port = 0;
   s.connectText = "2400/ARQ";
@@ -30,7 +30,7 @@ platform::LineSpec Spec(bool raw = false) {
 struct Modem {
   platform::RealClock clock;
   ModemLine line;
-  explicit Modem(bool raw = false) : line(Spec(raw), clock, kFast) {
+  explicit Modem(bool raw = false) : line(Backend(raw), clock, kFast) {
     line.SetDtr(true);
     line.Write("ATE0\r");
     Take();
@@ -182,7 +182,16 @@ TEST(ModemLine, WaitSleepsUntilSomethingHappens) {
   EXPECT_FALSE(m.line.Wait(0.3));
   double slept = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(slept, 0.25);
-  // A key wakes it at once.
+  // A key on the other descriptor (the local keyboard) wakes it at once.
+  int keyboard[2];
+  ASSERT_EQ(pipe(keyboard), 0);
+  (void)!write(keyboard[1], "L", 1);
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(m.line.WaitAlso(keyboard[0], 2.0));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  close(keyboard[0]);
+  close(keyboard[1]);
+  // So does a key from the caller.
   auto c = m.Call();
   c->Send("z");
   start = std::chrono::steady_clock::now();
@@ -202,8 +211,8 @@ struct LoopbackBoard {
 
   static platform::HostDef Def() {
     platform::HostDef def;
-    def.ports[0] = Spec();
-    def.ports[1] = Spec();
+    def.ports[0] = Backend();
+    def.ports[1] = Backend();
     def.ports[1].connectText = "1200";
     return def;
   }

@@ -40,10 +40,10 @@ TEST(SerialLine, BytesSpeedAndModemLines) {
   Pty pty;
   ASSERT_FALSE(pty.name.empty());
   FakeModemLines modem;
-  platform::LineSpec spec;
-  spec.kind = platform::LineSpec::kSerial;
-  spec.device = pty.name;
-  platform::SerialLine line(spec, modem);
+  platform::PortBackend backend;
+  backend.kind = platform::PortBackend::kSerial;
+  backend.device = pty.name;
+  platform::SerialLine line(backend, modem);
 
   line.SetDtr(true);
   line.SetRts(true);
@@ -80,12 +80,12 @@ TEST(SerialLine, BytesSpeedAndModemLines) {
 }
 
 TEST(SerialLine, AMissingDeviceIsAClearError) {
-  platform::LineSpec spec;
-  spec.kind = platform::LineSpec::kSerial;
-  spec.device = "/dev/no-such-serial-port";
+  platform::PortBackend backend;
+  backend.kind = platform::PortBackend::kSerial;
+  backend.device = "/dev/no-such-serial-port";
   FakeModemLines modem;
   try {
-    platform::SerialLine line(spec, modem);
+    platform::SerialLine line(backend, modem);
     FAIL() << "opened a missing device";
   } catch (const core::BoardError& e) {
     EXPECT_EQ(e.code(), core::kDeviceUnavailable);
@@ -98,10 +98,10 @@ TEST(StdioLine, CarrierWhileOpenAndDtrDropCloses) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   int in = dup(sv[0]), out = dup(sv[0]);
   close(sv[0]);
-  platform::LineSpec spec;
-  spec.kind = platform::LineSpec::kStdio;
+  platform::PortBackend backend;
+  backend.kind = platform::PortBackend::kStdio;
   {
-    platform::StdioLine line(spec, in, out);
+    platform::StdioLine line(backend, in, out);
     EXPECT_TRUE(line.Carrier());
     EXPECT_FALSE(line.Ring());
     (void)!write(sv[1], "hi\r", 3);
@@ -117,7 +117,7 @@ TEST(StdioLine, CarrierWhileOpenAndDtrDropCloses) {
     (void)!write(sv[1], "ab", 2);
     EXPECT_TRUE(Eventually([&] { return line.Available() == 2; }));
     std::string state = line.SaveState();
-    platform::StdioLine next(spec, platform::StateReader(state));
+    platform::StdioLine next(backend, platform::StateReader(state));
     std::string keys;
     next.Read(keys);
     EXPECT_EQ(keys, "ab");
@@ -135,9 +135,9 @@ TEST(StdioLine, CarrierWhileOpenAndDtrDropCloses) {
 TEST(StdioLine, TheCallerLeavingDropsCarrier) {
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  platform::LineSpec spec;
-  spec.kind = platform::LineSpec::kStdio;
-  platform::StdioLine line(spec, sv[0], sv[0]);
+  platform::PortBackend backend;
+  backend.kind = platform::PortBackend::kStdio;
+  platform::StdioLine line(backend, sv[0], sv[0]);
   (void)!write(sv[1], "bye", 3);
   close(sv[1]);
   EXPECT_TRUE(Eventually([&] { return !line.Carrier(); }));

@@ -57,11 +57,11 @@ class TelnetClient {
 TEST(TelnetClient, KeysReturnAndFFArriveIntact) {
   if (!std::filesystem::exists("/usr/bin/telnet")) GTEST_SKIP() << "no telnet client";
   platform::RealClock clock;
-  platform::LineSpec spec;
-  spec.kind = platform::LineSpec::kModem;
-  spec.host = "127.0.0.1";
-  spec.connectText = "2400";
-  platform::ModemLine line(spec, clock, {0.3, 0.3, 10, 5});
+  platform::PortBackend backend;
+  backend.kind = platform::PortBackend::kModem;
+  backend.host = "127.0.0.1";
+  backend.connectText = "2400";
+  platform::ModemLine line(backend, clock, {0.3, 0.3, 10, 5});
   line.SetDtr(true);
   TelnetClient client(line.listeningPort());
   ASSERT_TRUE(Eventually([&] { return line.Ring(); }, 5));

@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   platform::HostDef def;
-  def.ports[0].kind = platform::LineSpec::kModem;
+  def.ports[0].kind = platform::PortBackend::kModem;
   def.ports[0].host = "127.0.0.1";
   def.ports[0].port = std::atoi(argv[1]);
   platform::RealClock clock;
