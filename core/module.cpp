@@ -75,7 +75,8 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
   Module m(state, files, clock, console);
   m.info = info;
   // A program that installed no line layer of its own gets the board's.
-  if (!InstalledLineHooks().attach) InstallBoardLines();
+  const LineHooks& installed = InstalledLineHooks();
+  if (!installed.attach && !installed.saveLines && !installed.restoreLines) InstallBoardLines();
   m.lines = InstalledLineHooks();
   m.programArgs = passOn;
   if (m.lines.attach) m.lines.attach(m);
