@@ -104,26 +104,9 @@ void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
 
 }  // namespace
 
-void Logon(core::Module& m, const SystemDef& system, const std::optional<CommandLine>& commandLine,
-           LogonStart start, std::function<void(core::Module&)> hangUp) {
-  EntryCall call;
-  call.system = &system;
-  call.userDef = core::ReadUserDef(m.files);
-  {
-    core::SessionState scratch = m.s;
-    call.userTemplate = core::buildUserTemplate(call.userDef, scratch, m.clock.Timer());
-  }
-  if (commandLine) {
-    call.commandLogon = commandLine->logon;
-    call.eventMinute = commandLine->eventMinute;
-  }
-  call.hangUp = std::move(hangUp);
-  RunLogon(m, call, start);
-}
-
 void RunLogon(core::Module& m, EntryCall& call, LogonStart start) {
   UseEntryConsole(m, call);
-  if (start == LogonStart::kWelcome) Welcome(m, call);
+  if (start != LogonStart::kNamePrompt) Welcome(m, call);
   NamePrompt(m, call);
 }
 

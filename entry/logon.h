@@ -2,37 +2,27 @@
 // loading of a found caller with the day's bookkeeping (dropped-call penalty,
 // expiry, promotion, the new day, the time allowance), up to the welcome sequence.
 //
-// The whole logon path is one call for the program's main():
-//
-//   entry::Logon(m, systemDef, commandLine, entry::LogonStart::kWelcome);
-//
-// runs from WELCOME.INF (or, kNamePrompt, from the name prompt: a detected mailer,
-// the local logon at start-up) through registration or the search to the hand-over.
-// It never returns: it leaves by a HandOverSignal for WMENU.OVL, WPRIV.OVL,
+// The whole logon path is one call: WICK's RunCallerLogon(w, start) sets up the
+// entry program's variables from the start-up (SYSTEM.DEF, USER.DEF, the new-user
+// template, the command line's answer and event minute, the port's DTR drop) and
+// runs RunLogon. From WELCOME.INF (kWelcome, kLocal) or the name prompt (kNamePrompt,
+// a detected mailer) it goes through registration or the search to the hand-over,
+// and never returns: it leaves by a HandOverSignal for WMENU.OVL, WPRIV.OVL,
 // NETMAIL.OVL, BBS.OVL or WBYE.OVL, or for the entry program's restart (a dropped,
 // refused or idle caller, hung up first). Record and USER.DEF failures leave as
 // core::UserFileError and file failures as core::BoardError for the program's
 // error handler.
 #pragma once
 
-#include <functional>
-#include <optional>
-
 #include "core/module.h"
 #include "entry/entry_call.h"
-#include "entry/system_def.h"
+#include "entry/wick.h"
 
 namespace entry {
 
-enum class LogonStart { kWelcome, kNamePrompt };
-
-// Reads USER.DEF and the new user's template, takes the command line's answer to the
-// name prompt and its event minute, switches to the entry console and runs the call.
-// `hangUp` replaces the plain DTR drop when the line layer has a better one.
-[[noreturn]] void Logon(core::Module& m, const SystemDef& system,
-                        const std::optional<CommandLine>& commandLine, LogonStart start,
-                        std::function<void(core::Module&)> hangUp = {});
-// The same with the entry program's variables set up by the caller of the routine.
+// The logon with the entry program's variables set up by the caller of the
+// routine: the entry console, the welcome unless a mailer was detected, the name
+// prompt.
 [[noreturn]] void RunLogon(core::Module& m, EntryCall& call, LogonStart start);
 
 // The name prompt, over and over, until the caller is logged on, registers, looks
