@@ -168,6 +168,7 @@ def main():
             users = f.read()
         assert len(users) == 230 and users[229:230] == b"$", users
         assert users[180:184] == b"3   ", users[180:184]
+        assert os.stat(os.path.join(board, "USER.DAT")).st_mode & 0o777 == 0o600
         with open(os.path.join(board, "CALLER.LOG"), "rb") as f:
             log = f.read()
         assert len(log) == 4 * 80, len(log)
