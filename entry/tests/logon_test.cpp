@@ -264,3 +264,28 @@ TEST_F(EntryTest, PersonalNoticeBeepsTheSysopAndShowsTheCallersFile) {
 
 }  // namespace
 }  // namespace entry
+
+namespace entry {
+namespace {
+
+TEST_F(EntryTest, RecordWithoutItsEndMarkerIsRefusedAndLeftAsItWas) {
+  core::UserRecord r = User("JOHN", "DOE", "SECRET");
+  r.bytes()[229] = ' ';
+  Put(1, r);
+  const std::string before = d.ReadFile("USER.DAT");
+  std::string error;
+  d.line.Type("JOHN DOE\rSECRET\r");
+  RunPiece([&](core::Module& m) {
+    try {
+      NamePrompt(m, call);
+    } catch (const core::UserFileError& e) {
+      error = e.what();
+    }
+  });
+  EXPECT_EQ(error, "ERROR in USER definition FILE!");
+  EXPECT_EQ(d.ReadFile("USER.DAT"), before);
+  EXPECT_EQ(d.ReadFile("CALLER.LOG"), "");
+}
+
+}  // namespace
+}  // namespace entry
