@@ -55,12 +55,14 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
   // A caller who hangs up mid-write must not kill the program: the carrier test sees it.
   signal(SIGPIPE, SIG_IGN);
   std::optional<std::string> block = platform::TakeSessionBlock(argc, argv);
-  std::vector<std::string> passOn;
+  std::vector<std::string> passOn, commandLine;
   bool headless = false;
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == kHeadlessArg) {
       headless = true;
       passOn.emplace_back(kHeadlessArg);
+    } else {
+      commandLine.emplace_back(argv[i]);
     }
   }
 
@@ -73,6 +75,7 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
   m.info = info;
   m.lines = InstalledLineHooks();
   m.programArgs = passOn;
+  m.commandLine = commandLine;
 
   HandOverTarget target;
   bool started = true;
