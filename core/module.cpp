@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/board_error.h"
+#include "core/board_lines.h"
 #include "core/handover.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
@@ -61,6 +62,8 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
     if (argv[i] == kHeadlessArg) {
       headless = true;
       passOn.emplace_back(kHeadlessArg);
+    } else if (argv[i] == kFrontEndArg) {
+      passOn.emplace_back(kFrontEndArg);
     } else {
       commandLine.emplace_back(argv[i]);
     }
@@ -73,9 +76,13 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
   if (!headless) console.AttachTerminal();
   Module m(state, files, clock, console);
   m.info = info;
+  // A program that installed no line layer of its own gets the board's.
+  const LineHooks& installed = InstalledLineHooks();
+  if (!installed.attach && !installed.saveLines && !installed.restoreLines) InstallBoardLines();
   m.lines = InstalledLineHooks();
   m.programArgs = passOn;
   m.commandLine = commandLine;
+  if (m.lines.attach) m.lines.attach(m);
 
   HandOverTarget target;
   bool started = true;

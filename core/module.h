@@ -59,6 +59,9 @@ struct LineHooks {
   std::function<void(Module&)> secondLineRing;
   // Acts on secondLineState (arm or hang up).
   std::function<void(Module&)> secondLineControl;
+  // Makes the program's line layer once the module exists, before any block is
+  // restored (reads HOST.DEF, maps the drives, sets up the ports).
+  std::function<void(Module&)> attach;
   // The lines' state for the next program (descriptors, modem and telnet state).
   std::function<std::string(Module&)> saveLines;
   // Sets channel 10 and 11 of a module from what saveLines gave.
@@ -141,6 +144,11 @@ struct Module {
 };
 
 using ModuleBody = std::function<void(Module&)>;
+
+// Handed from program to program when the entry program was started by a front end
+// with the caller already connected: its restart then ends the program, and the
+// front end answers the next call.
+inline constexpr std::string_view kFrontEndArg = "--front-end";
 
 // ModuleStart, then `body`; returns where the call goes next: the target of the
 // hand-over thrown, the error handler's target after an error, or the main menu

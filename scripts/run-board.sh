@@ -1,8 +1,29 @@
 #!/usr/bin/env bash
-# Lays the demo board out in ./run-board with every program, then starts the entry program.
+# Lays the demo board out in ./run-board with every program and starts the entry
+# program there. What callers leave behind (USER.DAT, messages, logs) is kept from
+# one run to the next; the programs are always the newly built ones.
 set -euo pipefail
 build=${1:-build}
+top=$(cd "$(dirname "$0")/.." && pwd)
+board=${BOARD_DIR:-$top/run-board}
 if [ ! -x "$build/bin/WICK" ]; then
   echo "The board is not ready yet: the entry program WICK has not been built."
   exit 0
 fi
+mkdir -p "$board"
+# The board's own files, unless the sysop has already changed them there.
+(cd "$top/board" && find . -type f) | while read -r f; do
+  mkdir -p "$board/$(dirname "$f")"
+  [ -e "$board/$f" ] || cp "$top/board/$f" "$board/$f"
+done
+for d in FILES/GENERAL FILES/PROGRAMS FILES/TEXTS FILES/PICTURES FILES/UPLOADS FILES/MUSIC \
+         FILES/PRIVATE INFO SCRIPT WORK MSGS NETMAIL; do
+  mkdir -p "$board/$d"
+done
+cp -f "$build"/bin/* "$board/"
+if [ -x "$top/scripts/build-kjv.sh" ] && [ ! -e "$board/SCRIPT/KJV.IDX" ]; then
+  "$top/scripts/build-kjv.sh" "$board/SCRIPT" "$build"
+fi
+cd "$board"
+echo "The board answers on 127.0.0.1:2323: call it with  telnet 127.0.0.1 2323"
+exec ./WICK

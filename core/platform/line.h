@@ -37,10 +37,19 @@ class Line {
   // Waits until something can be read, the modem status may have changed, or
   // `seconds` have passed; never spins. Returns true when there may be input.
   virtual bool Wait(double seconds) = 0;
+  // Wait that also wakes when `otherFd` (the local keyboard, say) is readable, so
+  // one sleep serves both. True when either may have input.
+  virtual bool WaitAlso(int otherFd, double seconds);
 
   // The descriptors and state the next program needs to carry on the line after a
   // hand-over (modem state, telnet options, bytes read but not yet taken).
   virtual std::string SaveState() = 0;
+
+  // The descriptor the caller's bytes travel on, for running a program with the
+  // caller's line as its standard input and output; -1 while there is no call.
+  virtual int DataDescriptor() { return -1; }
+  // True when bytes on DataDescriptor() are telnet (a relay must escape them).
+  virtual bool SpeaksTelnet() { return false; }
 };
 
 }  // namespace platform

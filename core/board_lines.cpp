@@ -1,0 +1,95 @@
+#include "core/board_lines.h"
+
+#include <memory>
+
+#include "core/console.h"
+#include "core/platform/clock.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/host_def.h"
+#include "core/platform/line.h"
+#include "core/platform/local_console.h"
+#include "core/platform/ports.h"
+#include "core/supervision.h"
+
+namespace core {
+namespace {
+
+std::unique_ptr<platform::Ports>& PortsSlot() {
+  static std::unique_ptr<platform::Ports> ports;
+  return ports;
+}
+
+}  // namespace
+
+platform::Ports& BoardPorts() {
+  if (!PortsSlot()) throw std::logic_error("the line layer is not attached");
+  return *PortsSlot();
+}
+
+bool HasBoardPorts() { return PortsSlot() != nullptr; }
+
+void PulseDtr(Module& m) {
+  if (HasBoardPorts()) {
+    PortContext pc = MakePortContext(m);
+    DropLine(pc);
+    return;
+  }
+  if (!m.callerLine) return;
+  m.callerLine->SetDtr(false);
+  m.clock.Pause(2);
+  m.callerLine->SetDtr(true);
+}
+
+void SyncChannels(Module& m) {
+  platform::Ports& ports = BoardPorts();
+  m.callerLine = ports.Channel(platform::kCallerChannel);
+  m.secondLine = ports.Channel(platform::kSecondLineChannel);
+}
+
+PortContext MakePortContext(Module& m, ModemBlock modem) {
+  PortContext pc(m.s, BoardPorts(), m.clock);
+  pc.modem = std::move(modem);
+  pc.showLocal = [&m](std::string_view text) { m.console.PrintLine(text); };
+  pc.clearLocal = [&m] { m.console.Cls(); };
+  pc.sendLine = [&m](std::string_view text) { Send(m, text); };
+  pc.handOver = [&m](std::string_view module) { HandOver(m, module); };
+  return pc;
+}
+
+void AttachBoardLines(Module& m) {
+  const platform::HostDef def = platform::LoadHostDef(m.files.HostPath("HOST.DEF"));
+  for (const auto& [letter, dir] : def.drives) m.files.MapDrive(letter, dir);
+  if (!PortsSlot()) PortsSlot() = std::make_unique<platform::Ports>(def, m.clock);
+  SyncChannels(m);
+}
+
+void InstallBoardLines() {
+  LineHooks& hooks = InstalledLineHooks();
+  hooks.attach = AttachBoardLines;
+  hooks.setUartSpeed = [](Module& m, long speed) {
+    PortContext pc = MakePortContext(m);
+    SetUartSpeed(pc, speed);
+    SyncChannels(m);
+  };
+  hooks.secondLineRinging = [](Module& m) {
+    SyncChannels(m);
+    return m.s.secondLineState == 2 && m.secondLine && m.secondLine->Ring();
+  };
+  hooks.secondLineRing = [](Module& m) {
+    PortContext pc = MakePortContext(m);
+    SecondLineRing(pc);
+    SyncChannels(m);
+  };
+  hooks.secondLineControl = [](Module& m) {
+    PortContext pc = MakePortContext(m);
+    SecondLineControl(pc);
+    SyncChannels(m);
+  };
+  hooks.saveLines = [](Module&) { return platform::SaveLines(BoardPorts()); };
+  hooks.restoreLines = [](Module& m, std::string_view saved) {
+    platform::RestoreLines(BoardPorts(), saved);
+    SyncChannels(m);
+  };
+}
+
+}  // namespace core

@@ -1,0 +1,152 @@
+#include "core/platform/host_def.h"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+std::string Trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string Uppercase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<std::string> Words(std::string_view s) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(s)};
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+PortBackend ModemBackend(std::string host, int port) {
+  PortBackend s;
+  s.kind = PortBackend::kModem;
+  s.host = std::move(host);
+  s.port = port;
+  return s;
+}
+
+}  // namespace
+
+HostDef DefaultHostDef() {
+  HostDef def;
+  def.ports[0] = ModemBackend("127.0.0.1", 2323);
+  def.ports[1] = ModemBackend("127.0.0.1", 2324);
+  return def;
+}
+
+PortBackend ParsePortBackend(std::string_view value) {
+  std::vector<std::string> w = Words(value);
+  if (w.empty()) throw std::invalid_argument("no backend named");
+  std::string kind = Uppercase(w[0]);
+  PortBackend s;
+  if (kind == "MODEM") {
+    if (w.size() < 2) throw std::invalid_argument("modem needs HOST:PORT");
+    size_t colon = w[1].rfind(':');
+    if (colon == std::string::npos || colon == 0) throw std::invalid_argument("modem needs HOST:PORT");
+    int port = 0;
+    std::string_view portText = std::string_view(w[1]).substr(colon + 1);
+    auto [p, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (ec != std::errc() || p != portText.data() + portText.size() || port < 1 || port > 65535)
+      throw std::invalid_argument("bad TCP port in " + w[1]);
+    s = ModemBackend(w[1].substr(0, colon), port);
+    for (size_t i = 2; i < w.size(); ++i) {
+      if (Uppercase(w[i]) == "RAW" && i + 1 == w.size()) {
+        s.raw = true;
+      } else if (i == 2) {
+        s.connectText = w[i];
+      } else {
+        throw std::invalid_argument("unexpected '" + w[i] + "'");
+      }
+    }
+  } else if (kind == "SERIAL") {
+    if (w.size() != 2) throw std::invalid_argument("serial needs one DEVICE");
+    s.kind = PortBackend::kSerial;
+    s.device = w[1];
+  } else if (kind == "STDIO") {
+    s.kind = PortBackend::kStdio;
+    if (w.size() == 2 && Uppercase(w[1]) == "TELNET") {
+      s.telnet = true;
+    } else if (w.size() != 1) {
+      throw std::invalid_argument("unexpected '" + w[1] + "'");
+    }
+  } else if (kind == "NONE") {
+    if (w.size() != 1) throw std::invalid_argument("unexpected '" + w[1] + "'");
+  } else {
+    throw std::invalid_argument("unknown backend '" + w[0] + "'");
+  }
+  return s;
+}
+
+HostDef ParseHostDef(std::string_view text) {
+  HostDef def = DefaultHostDef();
+  int lineNumber = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNumber;
+    if (size_t semi = raw.find(';'); semi != std::string_view::npos) raw = raw.substr(0, semi);
+    std::string line = Trimmed(raw);
+    if (line.empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
+    auto problem = [&](const std::string& why) {
+      def.problems.push_back("HOST.DEF line " + std::to_string(lineNumber) + ": " + why);
+    };
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      problem("no '=' in \"" + line + "\"");
+      continue;
+    }
+    std::string key = Uppercase(Trimmed(std::string_view(line).substr(0, eq)));
+    std::string value = Trimmed(std::string_view(line).substr(eq + 1));
+    if (key.empty()) {
+      problem("no key before '='");
+    } else if (key.size() == 4 && key.compare(0, 3, "COM") == 0 && key[3] >= '1' && key[3] <= '4') {
+      try {
+        def.ports[key[3] - '1'] = ParsePortBackend(value);
+      } catch (const std::invalid_argument& e) {
+        problem(key + ": " + e.what());
+      }
+    } else if (key.size() == 2 && key[1] == ':' && key[0] >= 'A' && key[0] <= 'Z') {
+      if (value.empty()) {
+        problem(key + " needs a directory");
+      } else {
+        def.drives[key[0]] = value;
+      }
+    } else {
+      if (value.empty()) {
+        problem(key + " needs a command");
+      } else {
+        def.programs[key] = value;
+      }
+    }
+    if (end == text.size()) break;
+  }
+  return def;
+}
+
+HostDef LoadHostDef(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return DefaultHostDef();
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseHostDef(text.str());
+}
+
+}  // namespace platform

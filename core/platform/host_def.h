@@ -1,0 +1,54 @@
+// HOST.DEF: what this machine provides in place of the PC's serial ports, drives and
+// DOS programs. One "KEY = VALUE" a line, ";" starts a comment, keys without regard
+// to case. When the file is absent, or a line cannot be read, the defaults hold.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// What stands behind one COM port.
+struct PortBackend {
+  enum Kind { kNone, kModem, kSerial, kStdio };
+  Kind kind = kNone;
+  // modem HOST:PORT [CONNECT-TEXT] [raw]
+  std::string host;
+  int port = 0;
+  std::string connectText;  // empty: the speed the port runs at
+  bool raw = false;         // plain TCP instead of telnet
+  // serial DEVICE
+  std::string device;
+  // stdio [telnet]: the connection on standard input and output speaks telnet
+  bool telnet = false;
+
+  bool operator==(const PortBackend&) const = default;
+};
+
+struct HostDef {
+  // COM1..COM4.
+  std::array<PortBackend, 4> ports{};
+  // DOS drive letter (upper case) -> host directory; drives not named stand for the
+  // board directory.
+  std::map<char, std::filesystem::path> drives;
+  // DOS program name (upper case, as "DSZ.COM") -> host command line.
+  std::map<std::string, std::string> programs;
+  // One text per line that could not be read, naming the line, for the sysop.
+  std::vector<std::string> problems;
+};
+
+// COM1 = modem 127.0.0.1:2323, COM2 = modem 127.0.0.1:2324, nothing else.
+HostDef DefaultHostDef();
+// Reads HOST.DEF text over the defaults.
+HostDef ParseHostDef(std::string_view text);
+// Reads the file at `path`; an absent file gives the defaults.
+HostDef LoadHostDef(const std::filesystem::path& path);
+// The value form of a COM port line ("modem 127.0.0.1:2323 2400/ARQ raw"); throws
+// std::invalid_argument with a reason for a value that is not one.
+PortBackend ParsePortBackend(std::string_view value);
+
+}  // namespace platform

@@ -1,0 +1,342 @@
+#include "core/platform/modem_line.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "core/board_error.h"
+#include "core/platform/clock.h"
+#include "core/platform/line_io.h"
+#include "core/platform/line_state.h"
+#include "core/platform/telnet_codec.h"
+
+namespace platform {
+namespace {
+
+// The caller's bytes we hold before we stop reading and let TCP hold the rest.
+constexpr size_t kInputLimit = 1 << 20;
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+int Adopt(long long fd) {
+  if (fd < 0 || !DescriptorOpen(static_cast<int>(fd))) return -1;
+  SetCloseOnExec(static_cast<int>(fd), true);
+  return static_cast<int>(fd);
+}
+
+}  // namespace
+
+ModemLine::ModemLine(const PortBackend& backend, Clock& clock, ModemTimings timings)
+    : backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
+  Listen();
+}
+
+ModemLine::ModemLine(const PortBackend& backend, Clock& clock, const StateReader& saved, ModemTimings timings)
+    : backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
+  listenFd_ = Adopt(saved.Number("listen", -1));
+  ringFd_ = Adopt(saved.Number("ring", -1));
+  callFd_ = Adopt(saved.Number("call", -1));
+  ringSince_ = clock_.Timer() - saved.Real("ringElapsed");
+  ringsReported_ = static_cast<int>(saved.Number("rings"));
+  dtr_ = saved.Flag("dtr");
+  rts_ = saved.Flag("rts");
+  offHook_ = saved.Flag("offHook");
+  speed_ = static_cast<long>(saved.Number("speed", 2400));
+  input_ = saved.Text("input");
+  hayes_.Restore(saved);
+  if (callFd_ >= 0) {
+    telnet_ = std::make_unique<TelnetCodec>(backend_.raw);
+    telnet_->Restore(saved, "telnet.");
+  }
+  if (listenFd_ < 0) Listen();
+}
+
+ModemLine::~ModemLine() {
+  CloseFd(callFd_);
+  CloseFd(ringFd_);
+  CloseFd(listenFd_);
+}
+
+void ModemLine::Listen() {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  std::string portText = std::to_string(backend_.port);
+  int rc = getaddrinfo(backend_.host.c_str(), portText.c_str(), &hints, &found);
+  if (rc != 0 || !found) {
+    throw core::BoardError(core::kDeviceUnavailable, "modem address " + backend_.host + ": " + gai_strerror(rc));
+  }
+  int err = 0;
+  for (addrinfo* a = found; a && listenFd_ < 0; a = a->ai_next) {
+    int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) {
+      err = errno;
+      continue;
+    }
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 8) == 0) {
+      listenFd_ = fd;
+    } else {
+      err = errno;
+      close(fd);
+    }
+  }
+  freeaddrinfo(found);
+  if (listenFd_ < 0) {
+    throw core::BoardError(core::kDeviceUnavailable, "modem " + backend_.host + ":" + portText + ": " + std::strerror(err));
+  }
+}
+
+int ModemLine::listeningPort() const {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+  return ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+}
+
+double ModemLine::Elapsed(double since) {
+  double d = clock_.Timer() - since;
+  if (d < 0) d += 86400;  // across midnight
+  return d;
+}
+
+// Seconds into the current ring cycle.
+double ModemLine::RingPhase() {
+  return std::fmod(Elapsed(ringSince_), timings_.ringOn + timings_.ringOff);
+}
+
+void ModemLine::Refuse(int fd, std::string_view text) {
+  // One line, then the connection is closed; a caller that does not read it loses
+  // nothing of ours.
+  send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  close(fd);
+}
+
+void ModemLine::StopRinging(std::string_view text) {
+  if (ringFd_ < 0) return;
+  if (text.empty()) {
+    close(ringFd_);
+  } else {
+    Refuse(ringFd_, text);
+  }
+  ringFd_ = -1;
+  hayes_.RingStopped();
+}
+
+void ModemLine::AcceptWaiting() {
+  if (listenFd_ < 0) return;
+  for (int i = 0; i < 16; ++i) {
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (ringFd_ < 0 && callFd_ < 0 && !offHook_) {
+      ringFd_ = fd;
+      ringSince_ = clock_.Timer();
+      ringsReported_ = 0;
+    } else {
+      Refuse(fd, kBusyText);
+    }
+  }
+}
+
+void ModemLine::WatchRinging() {
+  if (ringFd_ < 0) return;
+  if (PeerGone(ringFd_)) {
+    StopRinging({});
+    return;
+  }
+  double elapsed = Elapsed(ringSince_);
+  if (elapsed >= timings_.unanswered) {
+    StopRinging(kNoAnswerText);
+    return;
+  }
+  int cycle = static_cast<int>(elapsed / (timings_.ringOn + timings_.ringOff));
+  while (ringsReported_ <= cycle && ringFd_ >= 0 && callFd_ < 0) {
+    ++ringsReported_;
+    hayes_.Ringing(input_);  // may answer by itself (S0)
+  }
+}
+
+void ModemLine::ReadCall() {
+  if (callFd_ < 0) return;
+  if (!hayes_.dataMode()) {
+    // Command state during a call: the caller's bytes wait in TCP.
+    if (PeerGone(callFd_)) {
+      EndCall();
+      hayes_.CarrierLost(input_);
+    }
+    return;
+  }
+  char buf[65536];
+  while (input_.size() < kInputLimit) {
+    ssize_t n = recv(callFd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) {
+      std::string wire;
+      telnet_->Receive(std::string_view(buf, static_cast<size_t>(n)), input_, wire);
+      if (!wire.empty() && !WriteAll(callFd_, wire, timings_.writeStall)) break;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    break;  // end of the connection, or it failed
+  }
+  if (input_.size() >= kInputLimit) return;
+  EndCall();
+  hayes_.CarrierLost(input_);
+}
+
+void ModemLine::Pump(bool now) {
+  // The board tests carrier and ring before every line it sends; looking at the
+  // sockets once a millisecond is as fresh as any caller can tell.
+  auto t = std::chrono::steady_clock::now();
+  if (!now && t - lastPump_ < std::chrono::milliseconds(1)) return;
+  lastPump_ = t;
+  AcceptWaiting();
+  WatchRinging();
+  ReadCall();
+}
+
+void ModemLine::EndCall() {
+  CloseFd(callFd_);
+  telnet_.reset();
+}
+
+bool ModemLine::Answer() {
+  if (ringFd_ < 0 || callFd_ >= 0) return false;
+  callFd_ = ringFd_;
+  ringFd_ = -1;
+  hayes_.RingStopped();
+  hayes_.SetConnectText(backend_.connectText.empty() ? std::to_string(speed_) : backend_.connectText);
+  telnet_ = std::make_unique<TelnetCodec>(backend_.raw);
+  std::string wire;
+  telnet_->Negotiate(wire);
+  if (!wire.empty() && !WriteAll(callFd_, wire, timings_.writeStall)) {
+    EndCall();
+    return false;
+  }
+  return true;
+}
+
+void ModemLine::SetOffHook(bool offHook) {
+  offHook_ = offHook;
+  if (offHook) {
+    StopRinging(kBusyText);
+  } else {
+    EndCall();
+  }
+}
+
+void ModemLine::SendToCall(std::string_view bytes) {
+  if (callFd_ < 0 || bytes.empty()) return;
+  std::string wire;
+  telnet_->Send(bytes, wire);
+  if (!WriteAll(callFd_, wire, timings_.writeStall)) {
+    EndCall();
+    hayes_.CarrierLost(input_);
+  }
+}
+
+void ModemLine::Write(std::string_view bytes) {
+  // With DTR off the modem does not listen to the computer.
+  if (!dtr_ && !hayes_.dtrIgnored()) return;
+  if (hayes_.dataMode()) {
+    if (callFd_ >= 0) {
+      SendToCall(bytes);
+    }
+    return;
+  }
+  hayes_.Command(bytes, input_);
+}
+
+size_t ModemLine::Read(std::string& into) {
+  Pump();
+  size_t n = input_.size();
+  into += input_;
+  input_.clear();
+  return n;
+}
+
+size_t ModemLine::Available() {
+  Pump();
+  return input_.size();
+}
+
+bool ModemLine::Carrier() {
+  Pump();
+  return hayes_.carrierForcedOn() || callFd_ >= 0;
+}
+
+bool ModemLine::Ring() {
+  Pump();
+  return ringFd_ >= 0 && RingPhase() < timings_.ringOn;
+}
+
+void ModemLine::SetDtr(bool on) {
+  bool was = dtr_;
+  dtr_ = on;
+  if (was && !on && hayes_.DtrDropped()) {
+    EndCall();
+    offHook_ = false;
+  }
+}
+
+bool ModemLine::Wait(double seconds) { return WaitAlso(-1, seconds); }
+
+bool ModemLine::WaitAlso(int otherFd, double seconds) {
+  Pump(true);
+  if (!input_.empty()) return true;
+  double timeout = std::max(0.0, seconds);
+  pollfd fds[4];
+  nfds_t n = 0;
+  if (otherFd >= 0) fds[n++] = {otherFd, POLLIN, 0};
+  if (listenFd_ >= 0) fds[n++] = {listenFd_, POLLIN, 0};
+  if (ringFd_ >= 0) {
+    fds[n++] = {ringFd_, POLLRDHUP, 0};
+    // Wake for the next edge of the ring indicator and for the unanswered limit.
+    double phase = RingPhase();
+    double edge = phase < timings_.ringOn ? timings_.ringOn - phase : timings_.ringOn + timings_.ringOff - phase;
+    timeout = std::min({timeout, edge + 0.005, timings_.unanswered - Elapsed(ringSince_) + 0.005});
+  }
+  if (callFd_ >= 0) fds[n++] = {callFd_, static_cast<short>(hayes_.dataMode() ? POLLIN | POLLRDHUP : POLLRDHUP), 0};
+  int ms = static_cast<int>(std::ceil(std::max(0.0, timeout) * 1000));
+  if (poll(fds, n, ms) < 0 && errno != EINTR) return false;
+  Pump(true);
+  return !input_.empty() || Readable(otherFd);
+}
+
+std::string ModemLine::SaveState() {
+  for (int fd : {listenFd_, ringFd_, callFd_}) {
+    if (fd >= 0) SetCloseOnExec(fd, false);
+  }
+  StateWriter w;
+  w.Add("listen", static_cast<long long>(listenFd_));
+  w.Add("ring", static_cast<long long>(ringFd_));
+  w.Add("call", static_cast<long long>(callFd_));
+  w.Add("ringElapsed", ringFd_ >= 0 ? Elapsed(ringSince_) : 0.0);
+  w.Add("rings", ringsReported_);
+  w.Add("dtr", dtr_);
+  w.Add("rts", rts_);
+  w.Add("offHook", offHook_);
+  w.Add("speed", static_cast<long long>(speed_));
+  w.Add("input", input_);
+  hayes_.Save(w);
+  if (telnet_) telnet_->Save(w, "telnet.");
+  return w.text();
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// ModemLine: a Hayes-compatible modem of our own whose telephone line is a TCP
+// listener. A connection that arrives rings (the ring indicator follows a cadence,
+// on then off, and RING goes to the computer); answering takes it and reports
+// "CONNECT " + the connect text; carrier is on while the connection lives; DTR
+// dropped ends it. While the modem is off-hook or in a call, a further connection
+// gets one line saying the board is busy and is closed; one nobody answers is told
+// so and closed. The connection speaks telnet unless the port is raw.
+//
+// There are no threads: the modem does its work whenever the board touches the line
+// (every read, status test or wait), as a UART's status is read by polling.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/platform/hayes_modem.h"
+#include "core/platform/host_def.h"
+#include "core/platform/line.h"
+
+namespace platform {
+
+class Clock;
+class StateReader;
+class TelnetCodec;
+
+struct ModemTimings {
+  double ringOn = 2.0;       // seconds the ring indicator is on in each ring
+  double ringOff = 4.0;      // and off between rings
+  double unanswered = 30.0;  // a waiting connection is closed after this
+  double writeStall = 60.0;  // a caller that takes nothing this long is gone
+};
+
+inline constexpr std::string_view kBusyText =
+    "The board is busy with another caller. Please call again later.\r\n";
+inline constexpr std::string_view kNoAnswerText =
+    "The board did not answer. Please call again later.\r\n";
+
+class ModemLine : public Line, private Telephone {
+ public:
+  // Listens on backend.host:backend.port (port 0: a port of the system's choosing). Throws
+  // core::BoardError when the address cannot be had.
+  ModemLine(const PortBackend& backend, Clock& clock, ModemTimings timings = {});
+  // Takes over the descriptors and state that SaveState wrote in the program before.
+  ModemLine(const PortBackend& backend, Clock& clock, const StateReader& saved, ModemTimings timings = {});
+  ~ModemLine() override;
+  ModemLine(const ModemLine&) = delete;
+  ModemLine& operator=(const ModemLine&) = delete;
+
+  void Write(std::string_view bytes) override;
+  size_t Read(std::string& into) override;
+  size_t Available() override;
+  bool Carrier() override;
+  bool Ring() override;
+  void SetDtr(bool on) override;
+  void SetRts(bool on) override { rts_ = on; }
+  void SetSpeed(long bitsPerSecond) override { speed_ = bitsPerSecond; }
+  bool Wait(double seconds) override;
+  bool WaitAlso(int otherFd, double seconds) override;
+  std::string SaveState() override;
+  int DataDescriptor() override { return callFd_; }
+  bool SpeaksTelnet() override { return !backend_.raw; }
+
+  int listeningPort() const;
+  const HayesModem& modem() const { return hayes_; }
+
+ private:
+  // Telephone
+  bool Answer() override;
+  void SetOffHook(bool offHook) override;
+  bool InCall() override { return callFd_ >= 0; }
+
+  void Listen();
+  void Pump(bool now = false);
+  void AcceptWaiting();
+  void WatchRinging();
+  void ReadCall();
+  void SendToCall(std::string_view bytes);
+  void EndCall();
+  void Refuse(int fd, std::string_view text);
+  void StopRinging(std::string_view text);
+  double Elapsed(double since);
+  double RingPhase();
+
+  PortBackend backend_;
+  Clock& clock_;
+  ModemTimings timings_;
+  HayesModem hayes_;
+  std::unique_ptr<TelnetCodec> telnet_;
+  int listenFd_ = -1;
+  int ringFd_ = -1;
+  int callFd_ = -1;
+  double ringSince_ = 0;
+  int ringsReported_ = 0;
+  bool dtr_ = false, rts_ = false, offHook_ = false;
+  long speed_ = 2400;
+  // What the computer has to read: the modem's replies and the caller's bytes.
+  std::string input_;
+  std::chrono::steady_clock::time_point lastPump_{};
+};
+
+}  // namespace platform

@@ -1,0 +1,180 @@
+#include "core/platform/serial_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "core/board_error.h"
+#include "core/platform/line_io.h"
+#include "core/platform/line_state.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kInputLimit = 1 << 20;
+constexpr double kWriteStall = 60.0;
+// The modem status lines cannot be waited on with poll; a wait looks at them this
+// often, which costs nothing worth measuring.
+constexpr double kStatusPoll = 0.1;
+
+class HostLines : public ModemLines {
+ public:
+  int Get(int fd) override {
+    int bits = 0;
+    return ioctl(fd, TIOCMGET, &bits) == 0 ? bits : -1;
+  }
+  void Set(int fd, int bits, bool on) override { ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits); }
+};
+
+speed_t SpeedConstant(long bps) {
+  switch (bps) {
+    case 110: return B110;
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+  }
+}
+
+}  // namespace
+
+ModemLines& HostModemLines() {
+  static HostLines lines;
+  return lines;
+}
+
+SerialLine::SerialLine(const PortBackend& backend, ModemLines& lines) : backend_(backend), lines_(lines) {
+  fd_ = open(backend_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    throw core::BoardError(core::kDeviceUnavailable, "serial " + backend_.device + ": " + std::strerror(errno));
+  }
+  Configure();
+}
+
+SerialLine::SerialLine(const PortBackend& backend, const StateReader& saved, ModemLines& lines)
+    : backend_(backend), lines_(lines) {
+  fd_ = static_cast<int>(saved.Number("fd", -1));
+  speed_ = static_cast<long>(saved.Number("speed", 2400));
+  input_ = saved.Text("input");
+  if (!DescriptorOpen(fd_)) {
+    fd_ = open(backend_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+      throw core::BoardError(core::kDeviceUnavailable, "serial " + backend_.device + ": " + std::strerror(errno));
+    }
+    Configure();
+  } else {
+    SetCloseOnExec(fd_, true);
+  }
+}
+
+SerialLine::~SerialLine() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void SerialLine::Configure() {
+  termios t{};
+  if (tcgetattr(fd_, &t) != 0) {
+    int err = errno;
+    close(fd_);
+    fd_ = -1;
+    throw core::BoardError(core::kDeviceUnavailable, "serial " + backend_.device + ": " + std::strerror(err));
+  }
+  cfmakeraw(&t);
+  // Modem status is read by the board itself; closing the port must not hang up.
+  t.c_cflag |= CLOCAL | CREAD;
+  t.c_cflag &= ~HUPCL;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  speed_t s = SpeedConstant(speed_);
+  if (s != B0) cfsetspeed(&t, s);
+  tcsetattr(fd_, TCSANOW, &t);
+}
+
+void SerialLine::SetSpeed(long bitsPerSecond) {
+  speed_t s = SpeedConstant(bitsPerSecond);
+  if (s == B0) return;
+  speed_ = bitsPerSecond;
+  termios t{};
+  if (tcgetattr(fd_, &t) == 0) {
+    cfsetspeed(&t, s);
+    tcsetattr(fd_, TCSADRAIN, &t);
+  }
+}
+
+void SerialLine::Pump() {
+  char buf[4096];
+  while (input_.size() < kInputLimit) {
+    ssize_t n = read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      input_.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;  // nothing more now (EAGAIN, or a port without a modem: 0)
+  }
+}
+
+void SerialLine::Write(std::string_view bytes) { WriteAll(fd_, bytes, kWriteStall); }
+
+size_t SerialLine::Read(std::string& into) {
+  Pump();
+  size_t n = input_.size();
+  into += input_;
+  input_.clear();
+  return n;
+}
+
+size_t SerialLine::Available() {
+  Pump();
+  return input_.size();
+}
+
+bool SerialLine::Carrier() {
+  int bits = lines_.Get(fd_);
+  return bits >= 0 && (bits & TIOCM_CD);
+}
+
+bool SerialLine::Ring() {
+  int bits = lines_.Get(fd_);
+  return bits >= 0 && (bits & TIOCM_RI);
+}
+
+void SerialLine::SetDtr(bool on) { lines_.Set(fd_, TIOCM_DTR, on); }
+void SerialLine::SetRts(bool on) { lines_.Set(fd_, TIOCM_RTS, on); }
+
+bool SerialLine::Wait(double seconds) {
+  Pump();
+  if (!input_.empty()) return true;
+  double t = std::min(std::max(0.0, seconds), kStatusPoll);
+  int ms = static_cast<int>(std::ceil(t * 1000));
+  pollfd p{fd_, POLLIN, 0};
+  // A device that reports a hang-up stays readable; sleep instead of spinning on it.
+  if (poll(&p, 1, ms) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) poll(nullptr, 0, ms);
+  Pump();
+  return !input_.empty();
+}
+
+std::string SerialLine::SaveState() {
+  SetCloseOnExec(fd_, false);
+  StateWriter w;
+  w.Add("fd", fd_);
+  w.Add("speed", static_cast<long long>(speed_));
+  w.Add("input", input_);
+  return w.text();
+}
+
+}  // namespace platform

@@ -1,0 +1,147 @@
+#include "core/platform/stdio_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+
+#include "core/platform/line_io.h"
+#include "core/platform/line_state.h"
+#include "core/platform/telnet_codec.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kInputLimit = 1 << 20;
+constexpr double kWriteStall = 60.0;
+
+}  // namespace
+
+StdioLine::StdioLine(const PortBackend& backend, int inFd, int outFd)
+    : backend_(backend), inFd_(inFd), outFd_(outFd), telnet_(std::make_unique<TelnetCodec>(!backend.telnet)) {
+  // A caller gone from a pipe must not end the board by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  termios t{};
+  if (isatty(inFd_) && tcgetattr(inFd_, &t) == 0) {
+    // A terminal as the caller's line: keys as they are typed, no local echo.
+    cfmakeraw(&t);
+    tcsetattr(inFd_, TCSANOW, &t);
+  }
+  std::string wire;
+  telnet_->Negotiate(wire);
+  if (!wire.empty() && !WriteAll(outFd_, wire, kWriteStall)) Hangup();
+}
+
+StdioLine::StdioLine(const PortBackend& backend, const StateReader& saved)
+    : backend_(backend),
+      inFd_(static_cast<int>(saved.Number("in", 0))),
+      outFd_(static_cast<int>(saved.Number("out", 1))),
+      telnet_(std::make_unique<TelnetCodec>(!backend.telnet)) {
+  std::signal(SIGPIPE, SIG_IGN);
+  open_ = saved.Flag("open", true) && DescriptorOpen(inFd_) && DescriptorOpen(outFd_);
+  dtr_ = saved.Flag("dtr", true);
+  input_ = saved.Text("input");
+  telnet_->Restore(saved, "telnet.");
+}
+
+StdioLine::~StdioLine() = default;
+
+void StdioLine::Hangup() {
+  if (!open_) return;
+  open_ = false;
+  // The descriptors stay taken (by /dev/null) so that nothing else lands on 0 and 1.
+  int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, inFd_);
+    dup2(null, outFd_);
+    if (null != inFd_ && null != outFd_) close(null);
+  }
+}
+
+void StdioLine::Pump() {
+  if (!open_) return;
+  char buf[65536];
+  while (input_.size() < kInputLimit) {
+    pollfd p{inFd_, POLLIN, 0};
+    int r = poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    ssize_t n = read(inFd_, buf, sizeof buf);
+    if (n > 0) {
+      std::string wire;
+      telnet_->Receive(std::string_view(buf, static_cast<size_t>(n)), input_, wire);
+      if (!wire.empty() && !WriteAll(outFd_, wire, kWriteStall)) {
+        Hangup();
+        return;
+      }
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    Hangup();  // end of input: the caller is gone
+    return;
+  }
+}
+
+void StdioLine::Write(std::string_view bytes) {
+  if (!open_ || bytes.empty()) return;
+  std::string wire;
+  telnet_->Send(bytes, wire);
+  if (!WriteAll(outFd_, wire, kWriteStall)) Hangup();
+}
+
+size_t StdioLine::Read(std::string& into) {
+  Pump();
+  size_t n = input_.size();
+  into += input_;
+  input_.clear();
+  return n;
+}
+
+size_t StdioLine::Available() {
+  Pump();
+  return input_.size();
+}
+
+bool StdioLine::Carrier() {
+  Pump();
+  return open_;
+}
+
+void StdioLine::SetDtr(bool on) {
+  if (dtr_ && !on) Hangup();
+  dtr_ = on;
+}
+
+bool StdioLine::Wait(double seconds) { return WaitAlso(-1, seconds); }
+
+bool StdioLine::WaitAlso(int otherFd, double seconds) {
+  Pump();
+  if (!input_.empty()) return true;
+  int ms = static_cast<int>(std::ceil(std::max(0.0, seconds) * 1000));
+  pollfd fds[2];
+  nfds_t n = 0;
+  if (otherFd >= 0) fds[n++] = {otherFd, POLLIN, 0};
+  if (open_) fds[n++] = {inFd_, POLLIN, 0};
+  poll(fds, n, ms);
+  Pump();
+  return !input_.empty() || Readable(otherFd);
+}
+
+std::string StdioLine::SaveState() {
+  StateWriter w;
+  w.Add("in", inFd_);
+  w.Add("out", outFd_);
+  w.Add("open", open_);
+  w.Add("dtr", dtr_);
+  w.Add("input", input_);
+  telnet_->Save(w, "telnet.");
+  return w.text();
+}
+
+}  // namespace platform

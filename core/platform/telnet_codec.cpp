@@ -1,0 +1,174 @@
+#include "core/platform/telnet_codec.h"
+
+#include <libtelnet.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "core/platform/line_state.h"
+
+namespace platform {
+namespace {
+
+// What we agree to: echo and suppress-go-ahead on our side, suppress-go-ahead and
+// binary on theirs (binary also on ours, for transfer programs). Anything else is
+// refused by libtelnet's option table.
+const telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+// A command sequence longer than this is not one a client sends; its bytes are
+// dropped rather than kept without end.
+constexpr size_t kPartialLimit = 8192;
+
+}  // namespace
+
+TelnetCodec::TelnetCodec(bool raw) : raw_(raw) {
+  if (!raw_) {
+    telnet_ = telnet_init(kOptions, &TelnetCodec::OnEvent, 0, this);
+    if (!telnet_) throw std::runtime_error("telnet: out of memory");
+  }
+}
+
+TelnetCodec::~TelnetCodec() {
+  if (telnet_) telnet_free(telnet_);
+}
+
+void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* ev, void* self) {
+  auto* c = static_cast<TelnetCodec*>(self);
+  switch (ev->type) {
+    case TELNET_EV_SEND:
+      if (c->wire_) c->wire_->append(ev->data.buffer, ev->data.size);
+      return;
+    case TELNET_EV_DATA:
+      c->TakeData(ev->data.buffer, ev->data.size);
+      break;
+    case TELNET_EV_WILL:
+      if (ev->neg.telopt == TELNET_TELOPT_BINARY) c->peerBinary_ = true;
+      break;
+    case TELNET_EV_WONT:
+      if (ev->neg.telopt == TELNET_TELOPT_BINARY) c->peerBinary_ = false;
+      break;
+    case TELNET_EV_DO:
+      if (ev->neg.telopt == TELNET_TELOPT_BINARY) c->usBinary_ = true;
+      break;
+    case TELNET_EV_DONT:
+      if (ev->neg.telopt == TELNET_TELOPT_BINARY) c->usBinary_ = false;
+      break;
+    case TELNET_EV_WARNING:
+    case TELNET_EV_ERROR:
+      // A broken sequence from the client: libtelnet has already recovered (or
+      // drops the rest); the call goes on.
+      return;
+    default:
+      break;
+  }
+  c->eventSeen_ = true;
+}
+
+void TelnetCodec::TakeData(const char* bytes, size_t n) {
+  if (!data_) return;
+  if (peerBinary_) {
+    data_->append(bytes, n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    char b = bytes[i];
+    if (lastCr_ && (b == '\0' || b == '\n')) {
+      lastCr_ = false;
+      continue;
+    }
+    lastCr_ = (b == '\r');
+    *data_ += b;
+  }
+}
+
+void TelnetCodec::Feed(const char* bytes, size_t n) {
+  // Plain data outside a sequence goes through in one piece; otherwise byte by byte,
+  // so that we know where an unfinished sequence begins.
+  if (partial_.empty() && std::memchr(bytes, TELNET_IAC, n) == nullptr) {
+    telnet_recv(telnet_, bytes, n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    eventSeen_ = false;
+    telnet_recv(telnet_, bytes + i, 1);
+    if (eventSeen_) {
+      partial_.clear();
+    } else if (partial_.size() < kPartialLimit) {
+      partial_ += bytes[i];
+    }
+  }
+}
+
+void TelnetCodec::Negotiate(std::string& wire) {
+  if (raw_) return;
+  wire_ = &wire;
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
+  wire_ = nullptr;
+}
+
+void TelnetCodec::Receive(std::string_view bytes, std::string& data, std::string& wire) {
+  if (raw_) {
+    data.append(bytes);
+    return;
+  }
+  data_ = &data;
+  wire_ = &wire;
+  Feed(bytes.data(), bytes.size());
+  data_ = nullptr;
+  wire_ = nullptr;
+}
+
+void TelnetCodec::Send(std::string_view bytes, std::string& wire) {
+  if (raw_) {
+    wire.append(bytes);
+    return;
+  }
+  wire_ = &wire;
+  if (usBinary_) {
+    telnet_send(telnet_, bytes.data(), bytes.size());
+  } else {
+    // A carriage return not followed by a line feed goes out as CR NUL.
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
+        telnet_send(telnet_, bytes.data() + start, i + 1 - start);
+        telnet_send(telnet_, "\0", 1);
+        start = i + 1;
+      }
+    }
+    if (start < bytes.size()) telnet_send(telnet_, bytes.data() + start, bytes.size() - start);
+  }
+  wire_ = nullptr;
+}
+
+void TelnetCodec::Save(StateWriter& out, std::string_view prefix) const {
+  std::string p(prefix);
+  out.Add(p + "raw", raw_);
+  out.Add(p + "partial", partial_);
+  out.Add(p + "lastCr", lastCr_);
+  out.Add(p + "peerBinary", peerBinary_);
+  out.Add(p + "usBinary", usBinary_);
+}
+
+void TelnetCodec::Restore(const StateReader& in, std::string_view prefix) {
+  std::string p(prefix);
+  lastCr_ = in.Flag(p + "lastCr");
+  peerBinary_ = in.Flag(p + "peerBinary");
+  usBinary_ = in.Flag(p + "usBinary");
+  std::string partial = in.Text(p + "partial");
+  if (!raw_ && !partial.empty()) {
+    // Replay the unfinished sequence into the fresh state tracker; it completes with
+    // the next bytes from the client. Answers it provokes are not due yet.
+    std::string data, wire;
+    Receive(partial, data, wire);
+  }
+}
+
+}  // namespace platform

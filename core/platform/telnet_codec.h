@@ -1,0 +1,58 @@
+// The telnet side of a caller's connection, through libtelnet: the board offers to
+// echo and to suppress go-ahead, refuses options it does not support, takes CR NUL
+// and CR LF from a client as one carriage return, escapes 0xFF both ways, and keeps
+// a command sequence that arrives split across reads. In raw mode bytes pass as
+// they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct telnet_t;
+union telnet_event_t;
+
+namespace platform {
+
+class StateReader;
+class StateWriter;
+
+class TelnetCodec {
+ public:
+  explicit TelnetCodec(bool raw = false);
+  ~TelnetCodec();
+  TelnetCodec(const TelnetCodec&) = delete;
+  TelnetCodec& operator=(const TelnetCodec&) = delete;
+
+  bool raw() const { return raw_; }
+  // The server's opening offers (WILL ECHO, WILL SGA, DO SGA), appended to `wire`.
+  void Negotiate(std::string& wire);
+  // Bytes from the peer: the data in them is appended to `data`, answers to the
+  // peer's negotiation are appended to `wire`.
+  void Receive(std::string_view bytes, std::string& data, std::string& wire);
+  // The board's bytes, encoded for the peer and appended to `wire`.
+  void Send(std::string_view bytes, std::string& wire);
+
+  // What the next program needs to go on decoding the same connection: the options
+  // in force, a half-received command sequence and a pending carriage return.
+  void Save(StateWriter& out, std::string_view prefix) const;
+  void Restore(const StateReader& in, std::string_view prefix);
+
+ private:
+  static void OnEvent(telnet_t*, telnet_event_t* ev, void* self);
+  void Feed(const char* bytes, size_t n);
+  void TakeData(const char* bytes, size_t n);
+
+  bool raw_;
+  telnet_t* telnet_ = nullptr;
+  // Targets of the call in progress.
+  std::string* data_ = nullptr;
+  std::string* wire_ = nullptr;
+  bool eventSeen_ = false;
+  // Bytes of a command sequence not yet complete (replayed after a hand-over).
+  std::string partial_;
+  bool lastCr_ = false;
+  bool peerBinary_ = false;  // the peer sends binary: no end-of-line rules
+  bool usBinary_ = false;    // we send binary
+};
+
+}  // namespace platform

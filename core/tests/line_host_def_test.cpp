@@ -1,0 +1,82 @@
+// HOST.DEF: COM port backends, drives and programs, over the defaults.
+#include <gtest/gtest.h>
+
+#include "core/platform/host_def.h"
+#include "core/tests/temp_dir.h"
+
+namespace {
+
+using platform::PortBackend;
+
+TEST(HostDef, AbsentFileGivesTheTwoEmulatedModems) {
+  testing_support::TempDir dir;
+  platform::HostDef def = platform::LoadHostDef(dir.path() / "HOST.DEF");
+  EXPECT_EQ(def.ports[0].kind, PortBackend::kModem);
+  EXPECT_EQ(def.ports[0].host, "127.0.0.1");
+  EXPECT_EQ(def.ports[0].port, 2323);
+  EXPECT_EQ(def.ports[1].port, 2324);
+  EXPECT_EQ(def.ports[2].kind, PortBackend::kNone);
+  EXPECT_TRUE(def.drives.empty());
+  EXPECT_TRUE(def.problems.empty());
+}
+
+TEST(HostDef, BackendForms) {
+  struct Case {
+    const char* value;
+    PortBackend::Kind kind;
+    const char* host;
+    int port;
+    const char* connectText;
+    bool raw;
+    const char* device;
+  } cases[] = {
+      {"modem 127.0.0.1:2323", PortBackend::kModem, "127.0.0.1", 2323, "", false, ""},
+      {"MODEM 127.0.0.1:2323 2400/ARQ", PortBackend::kModem, "127.0.0.1", 2323, "2400/ARQ", false, ""},
+      {"modem 127.0.0.1:2323 2400/ARQ raw", PortBackend::kModem, "127.0.0.1", 2323, "2400/ARQ", true, ""},
+      {"modem localhost:23 RAW", PortBackend::kModem, "localhost", 23, "", true, ""},
+      {"serial /dev/ttyS0", PortBackend::kSerial, "", 0, "", false, "/dev/ttyS0"},
+      {"stdio", PortBackend::kStdio, "", 0, "", false, ""},
+      {"none", PortBackend::kNone, "", 0, "", false, ""},
+  };
+  for (const Case& c : cases) {
+    PortBackend s = platform::ParsePortBackend(c.value);
+    EXPECT_EQ(s.kind, c.kind) << c.value;
+    EXPECT_EQ(s.host, c.host) << c.value;
+    EXPECT_EQ(s.port, c.port) << c.value;
+    EXPECT_EQ(s.connectText, c.connectText) << c.value;
+    EXPECT_EQ(s.raw, c.raw) << c.value;
+    EXPECT_EQ(s.device, c.device) << c.value;
+  }
+  EXPECT_TRUE(platform::ParsePortBackend("stdio telnet").telnet);
+  for (const char* bad : {"", "modem", "modem 127.0.0.1", "modem :23", "modem h:0", "modem h:70000",
+                          "modem h:23x", "modem h:23 a b", "serial", "serial a b", "stdio x", "fax 1"}) {
+    EXPECT_THROW(platform::ParsePortBackend(bad), std::invalid_argument) << bad;
+  }
+}
+
+TEST(HostDef, FileOverridesDefaultsAndNamesBadLines) {
+  platform::HostDef def = platform::ParseHostDef(
+      "; the board's machine\r\n"
+      "com1 = serial /dev/ttyUSB0   ; the real modem\r\n"
+      "  Com3=modem 0.0.0.0:2400 raw\r\n"
+      "c: = /srv/board\r\n"
+      "DSZ.COM = sz -vv\r\n"
+      "COM2 = telephone\r\n"
+      "nonsense line\r\n"
+      "E: =\r\n");
+  EXPECT_EQ(def.ports[0].kind, PortBackend::kSerial);
+  EXPECT_EQ(def.ports[0].device, "/dev/ttyUSB0");
+  // A line that cannot be read leaves the default in place.
+  EXPECT_EQ(def.ports[1].kind, PortBackend::kModem);
+  EXPECT_EQ(def.ports[1].port, 2324);
+  EXPECT_EQ(def.ports[2].port, 2400);
+  EXPECT_TRUE(def.ports[2].raw);
+  EXPECT_EQ(def.drives.at('C'), "/srv/board");
+  EXPECT_EQ(def.programs.at("DSZ.COM"), "sz -vv");
+  ASSERT_EQ(def.problems.size(), 3u);
+  EXPECT_NE(def.problems[0].find("line 6"), std::string::npos);
+  EXPECT_NE(def.problems[1].find("line 7"), std::string::npos);
+  EXPECT_NE(def.problems[2].find("line 8"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "core/board_lines.h"
+#include "core/console.h"
+#include "core/numbers.h"
+#include "core/platform/clock.h"
+#include "core/platform/line.h"
+#include "core/platform/local_console.h"
+#include "core/supervision.h"
+#include "entry/wick.h"
+
+namespace entry {
+
+using core::Module;
+
+namespace {
+
+struct MailerWord {
+  std::string_view word;
+  std::string_view message;
+};
+constexpr MailerWord kMailers[] = {
+    {"Amail", "ASCII Remote mailer detected!"},
+    {"Rmail", "RBBS Remote mailer detected!"},
+    {"Wmail", "WICK Off-line Mailer detected!"},
+};
+
+}  // namespace
+
+void ConnectHandling(Wick& w) {
+  Module& m = w.m;
+  core::PortContext& port = w.Port();
+  if (m.s.viewCallerSwitch() > 0) {
+    const platform::Date d = m.clock.Today();
+    m.console.PrintLine("Connect" + core::Signed(m.s.baudRate()) + " baud at " +
+                        core::ClockText(long(m.clock.Timer())) + " on " + core::DateText(d.year, d.month, d.day));
+  }
+  const std::string first =
+      core::InStr(1, port.modemReply, "ARQ") > 0 ? std::string(core::kErrorCorrectingNotice) : "";
+  if (!core::ApplyConnectSpeed(port)) {
+    m.console.PrintLine("ERROR in setting baud rate!!!!");
+    m.console.Cls();
+    throw StartOver{};
+  }
+  core::SyncChannels(m);
+  core::Send(m, first);
+  core::Send(m, "");
+  core::Send(m, "[ THE LAMPLIT BULLETIN BOARD ]");
+  core::Send(m, "[ Version 7.0   Jan. 30, 1991 ]");
+  core::Send(m, "");
+
+  // Mail programs announce themselves right after the connect.
+  const std::string signature = core::Left(m.s.systemText[2], 10);
+  std::string received;
+  for (int round = 1; round <= 3; ++round) {
+    if (m.callerLine) m.callerLine->Read(received);
+    if (!signature.empty() && received.find(signature) != std::string::npos) {
+      m.s.mailCommand() = "";
+      core::HandOver(m, "NETMAIL.OVL");
+    }
+    for (const MailerWord& mailer : kMailers) {
+      if (received.find(mailer.word) == std::string::npos) continue;
+      m.s.mailCommand() = std::string(mailer.word);
+      core::Send(m, mailer.message);
+      RunCallerLogon(w, LogonStart::kNamePrompt);
+    }
+    m.clock.Pause(1);
+  }
+  RunCallerLogon(w, LogonStart::kWelcome);
+}
+
+}  // namespace entry

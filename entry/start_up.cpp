@@ -1,0 +1,233 @@
+#include <signal.h>
+
+#include <filesystem>
+
+#include "core/board_error.h"
+#include "core/board_lines.h"
+#include "core/console.h"
+#include "core/handover.h"
+#include "core/numbers.h"
+#include "core/platform/clock.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/local_console.h"
+#include "core/platform/ports.h"
+#include "core/platform/session_transfer.h"
+#include "core/supervision.h"
+#include "entry/wick.h"
+
+namespace entry {
+
+using core::Module;
+
+namespace {
+
+constexpr std::string_view kEscape = "\x1b";
+constexpr std::string_view kMissingFiles = "Sorry, you are missing SYSTEM files";
+
+void Show(Module& m, std::string_view text) { m.console.PrintLine(text); }
+
+}  // namespace
+
+core::PortContext& Wick::Port() {
+  if (!port) port.emplace(core::MakePortContext(m, ModemBlockOf(def)));
+  return *port;
+}
+
+core::ModemBlock ModemBlockOf(const SystemDef& def) {
+  core::ModemBlock b;
+  b.portName = def.portName();
+  b.portSpeed = def.portSpeed();
+  b.lockedSpeedFlag = def.lockedSpeedFlag();
+  b.portOptions = def.portOptions();
+  b.hangupCommand1 = def.hangupCommand1();
+  b.hangupCommand2 = def.hangupCommand2();
+  b.pauseSeconds1 = def.pauseSeconds1();
+  b.pauseSeconds2 = def.pauseSeconds2();
+  b.pauseSeconds3 = def.pauseSeconds3();
+  b.initCommand1 = def.initCommand1();
+  b.initCommand2 = def.initCommand2();
+  b.initCommand3 = def.initCommand3();
+  b.initCommand4 = def.initCommand4();
+  b.answerCommand = def.answerCommand();
+  b.sleepCommand = def.sleepCommand();
+  b.busyCommand = def.busyCommand();
+  return b;
+}
+
+int CurrentMinute(Module& m) { return core::MinuteOfDay(m.clock.Timer()); }
+
+std::string LocalKey(Module& m) { return core::Upper(m.console.KeyIn()); }
+
+void LoadConfiguration(Wick& w, bool messages) {
+  Module& m = w.m;
+  m.s = core::SessionState{};
+  w.port.reset();
+  if (ReadSystemDef(m.files, m.s, w.def) == SystemDefRead::kMissing) Show(m, kMissingFiles);
+  try {
+    w.userDef = core::ReadUserDef(m.files);
+    w.userTemplate = core::buildUserTemplate(w.userDef, m.s, m.clock.Timer());
+  } catch (const core::BoardError& e) {
+    if (e.code() != core::kFileNotFound) throw;
+    Show(m, kMissingFiles);
+  }
+  if (messages && m.s.viewCallerSwitch() > 0) Show(m, "System Parameters Loaded");
+  m.s.terminalWidth() = 80;
+  m.s.screenLines() = 24;
+}
+
+void StartUp(Wick& w) {
+  Module& m = w.m;
+  m.console.Cls();
+  LoadConfiguration(w, true);
+  m.console.SetCursorVisible(w.def.cursorVisible != 0);
+  m.console.SetCursorShape(w.def.cursorStartLine, w.def.cursorStopLine);
+  core::PatchBiosPortTable(w.Port());
+  if (m.s.portNumber() == 0) {
+    m.console.Locate(1, 1);
+    m.console.Cls();
+    Show(m, "LOCAL LOGON...");
+    RunCallerLogon(w, LogonStart::kLocal);
+  }
+  core::ChooseUartRegisters(w.Port());
+  if (!w.command) {
+    // A front end answers the calls: once its caller is gone, so is this program.
+    if (w.frontEnd) throw core::ProgramEnd{0};
+    if (LocalKey(m) == kEscape) {
+      Show(m, "Exiting WICK by emergency.....");
+      throw core::ProgramEnd{0};
+    }
+    return;  // on to the hang-up and the waiting loop
+  }
+  const CommandLine c = *w.command;
+  LoadConfiguration(w, false);
+  m.s.portNumber() = c.port;
+  m.s.baudRate() = int16_t(c.baud);
+  core::ChooseUartRegisters(w.Port());
+  if (m.s.portNumber() > 0 && m.s.baudRate() >= 300) Show(m, ParameterDisplay(c));
+  core::OpenCallerPort(w.Port());
+  core::SyncChannels(m);
+  ConnectHandling(w);
+}
+
+std::string EntryErrorLogLine(Wick& w, int code, int line) {
+  core::SessionState& s = w.m.s;
+  return "WICK Entry Module - " + s.firstName() + " " + s.lastName() + core::Printed(s.userCode()) + " " +
+         w.workText + " " + core::ClockText(long(s.logonMinute()) * 60) + " - error" + core::Printed(code) +
+         "in line" + core::Printed(line);
+}
+
+void EntryErrorHandler(Wick& w, int code, int line) {
+  Module& m = w.m;
+  m.console.Cls();
+  m.console.Locate(12, 12);
+  Show(m, "Error" + core::Signed(code) + " in line" + core::Signed(line));
+  if (code == core::kFileNotFound) {
+    Show(m, kMissingFiles);
+    return;
+  }
+  try {
+    platform::AppendLine(m.files, core::kErrorLog, EntryErrorLogLine(w, code, line));
+  } catch (const core::BoardError&) {
+    // The log itself cannot be written (a full disk): the screen has said it.
+  }
+  if (code == core::kDiskFull) {
+    Show(m, "DISK IS FULL");
+    return;
+  }
+  if (code == core::kDirectoryFull) {
+    Show(m, "DIRECTORY IS FULL");
+    return;
+  }
+  if (m.callerLine) core::DropLine(w.Port());
+  core::BoardPorts().CloseAll();
+  core::SyncChannels(m);
+  // A fault that comes back at once (a port that cannot be opened) must not turn
+  // into a loop that fills the error log: wait longer each time it repeats.
+  const int repeats = ++w.consecutiveErrors;
+  m.clock.Pause(repeats > 6 ? 60.0 : 10.0 * repeats);
+}
+
+core::HandOverTarget RunWick(Wick& w) {
+  bool atStart = true;
+  for (;;) {
+    try {
+      if (atStart) StartUp(w);
+      atStart = false;
+      HangUpAndWait(w);
+    } catch (const core::HandOverSignal& h) {
+      return h.target;
+    } catch (const RestartProgram&) {
+      atStart = true;
+    } catch (const StartOver&) {
+      atStart = false;
+    } catch (const core::UserFileError& e) {
+      if (e.row > 0) w.m.console.Locate(e.row, e.column);
+      Show(w.m, e.what());
+      w.workText = e.what();
+      EntryErrorHandler(w, core::kIllegalFunctionCall, 0);
+      atStart = false;
+    } catch (const core::BoardError& e) {
+      EntryErrorHandler(w, e.code(), e.line());
+      atStart = false;
+    }
+    w.command.reset();
+  }
+}
+
+int WickMain(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  // The entry program always starts afresh; a block handed to it is not its own.
+  platform::TakeSessionBlock(argc, argv);
+  bool headless = false;
+  bool frontEnd = false;
+  std::string commandText;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--headless") {
+      headless = true;
+    } else if (arg == core::kFrontEndArg) {
+      frontEnd = true;
+    } else {
+      if (!commandText.empty()) commandText += ' ';
+      commandText += arg;
+    }
+  }
+
+  core::SessionState state;
+  platform::DosFiles files(std::filesystem::current_path());
+  platform::RealClock clock;
+  platform::LocalConsole console;
+  if (!headless) console.AttachTerminal();
+  Module m(state, files, clock, console);
+  m.info.name = "WICK";
+  m.info.errorTitle = "WICK Entry Module";
+  if (headless) m.programArgs.emplace_back("--headless");
+  core::InstallBoardLines();
+  m.lines = core::InstalledLineHooks();
+  if (m.lines.attach) m.lines.attach(m);
+
+  Wick w(m);
+  try {
+    w.command = ParseCommandLine(commandText);
+  } catch (const std::invalid_argument&) {
+    m.console.Cls();
+    m.console.Locate(12, 12);
+    Show(m, std::string(kCommandLineUsage));
+    clock.Pause(10);
+    return 2;
+  }
+  if (w.command) frontEnd = true;
+  w.frontEnd = frontEnd;
+  if (frontEnd) m.programArgs.emplace_back(core::kFrontEndArg);
+
+  core::HandOverTarget target;
+  try {
+    target = RunWick(w);
+  } catch (const core::ProgramEnd& e) {
+    return e.status;
+  }
+  core::PerformHandOver(m, target, core::RealExec(m));
+  return 1;
+}
+
+}  // namespace entry

@@ -1,0 +1,79 @@
+#include "entry/system_def.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "core/board_error.h"
+#include "core/numbers.h"
+#include "core/platform/dos_files.h"
+
+namespace entry {
+
+double SystemDef::pauseSeconds1() const { return core::Val(modemLine[7]); }
+double SystemDef::pauseSeconds3() const { return core::Val(modemLine[16]); }
+double SystemDef::pauseSeconds2() const { return core::Val(modemLine[17]); }
+
+SystemDefRead ReadSystemDef(const platform::DosFiles& files, core::SessionState& s, SystemDef& def) {
+  std::optional<platform::TextReader> in;
+  try {
+    in.emplace(files, "SYSTEM.DEF");
+  } catch (const core::BoardError& e) {
+    if (e.code() == core::kFileNotFound || e.code() == core::kPathNotFound) return SystemDefRead::kMissing;
+    throw;
+  }
+  try {
+    s.portNumber() = int32_t(in->InputNumber());
+    for (int i = 1; i <= 16; ++i) s.systemText[size_t(i)] = in->LineInput();
+    for (int i = 1; i <= 16; ++i) s.commandLevel[size_t(i)] = int16_t(in->InputNumber());
+    s.timeValue[1] = int32_t(in->InputNumber());
+    s.timeValue[2] = int32_t(in->InputNumber());
+    s.mailEvent1() = int32_t(in->InputNumber());
+    s.mailEvent2() = int32_t(in->InputNumber());
+    s.sleepEndMinute() = int32_t(in->InputNumber());
+    def.cursorVisible = int(in->InputNumber());
+    def.cursorStartLine = int(in->InputNumber());
+    def.cursorStopLine = int(in->InputNumber());
+    s.sleepStartMinute() = int32_t(in->InputNumber());
+    s.jobEventMinute() = int32_t(in->InputNumber());
+    s.chatLineMinute = int32_t(in->InputNumber());
+    s.systemLong15 = int32_t(in->InputNumber());
+    for (int i = 1; i <= 18; ++i) def.modemLine[size_t(i)] = in->LineInput();
+  } catch (const core::BoardError& e) {
+    if (e.code() == core::kInputPastEnd) return SystemDefRead::kCutShort;
+    throw;
+  }
+  return SystemDefRead::kComplete;
+}
+
+std::optional<CommandLine> ParseCommandLine(std::string_view line) {
+  if (core::Trim(line).empty()) return std::nullopt;
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const size_t blank = line.find(' ', start);
+    if (blank == std::string_view::npos) {
+      fields.emplace_back(line.substr(start));
+      start = line.size();
+      break;
+    }
+    fields.emplace_back(line.substr(start, blank - start));
+    start = blank + 1;
+  }
+  if (fields.size() < 3) throw std::invalid_argument(std::string(kCommandLineUsage));
+  CommandLine c;
+  c.port = int(core::ValInt(fields[0]));
+  c.baud = int(core::ValInt(fields[1]));
+  c.eventText = fields[2];
+  c.eventMinute = int(core::ValInt(fields[2]));
+  const std::string logon = start < line.size() ? core::RightTrim(core::Upper(line.substr(start))) : "";
+  // Only "FIRST LAST" (a blank after the first character) is an answer to the name prompt.
+  if (logon.size() > 1 && logon.find(' ', 1) != std::string::npos) c.logon = logon;
+  return c;
+}
+
+std::string ParameterDisplay(const CommandLine& c) {
+  return "Parameters (4.1.2.3) - User " + c.logon + ", Port" + core::Signed(c.port) + " at" +
+         core::Signed(c.baud) + " baud, " + c.eventText + " next event";
+}
+
+}  // namespace entry

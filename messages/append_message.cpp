@@ -1,0 +1,187 @@
+#include "messages/append_message.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "core/numbers.h"
+#include "core/user_record.h"
+#include "messages/notices.h"
+#include "messages/text_records.h"
+
+namespace messages {
+namespace {
+
+constexpr size_t kPrivateMailCountOffset = 184;  // one digit
+constexpr size_t kNewMessageCountOffset = core::UserRecord::kNewMessageCountOffset;
+
+uint64_t HostFileLength(const std::filesystem::path& path) {
+  std::error_code ec;
+  uint64_t length = std::filesystem::file_size(path, ec);
+  return ec ? 0 : length;
+}
+
+void Add(AppendPlan& plan, const std::filesystem::path& path, size_t recordLength,
+         long record, std::string bytes) {
+  plan.writes.push_back({path, recordLength, record, std::move(bytes)});
+}
+
+}  // namespace
+
+long CopyRecordCount(uint64_t length, size_t recordLength) {
+  if (length < recordLength) return 0;
+  return static_cast<long>(core::RoundHalfEven(static_cast<double>(length) /
+                                               static_cast<double>(recordLength)));
+}
+
+MessageHeader BuildHeader(const NewMessage& message, long number, long level,
+                          std::string_view stem, long textRecords) {
+  MessageHeader h;
+  h.setStatus(true);
+  h.set(MessageHeader::kSent, 18, message.stamp);
+  h.set(MessageHeader::kTo, 38, message.to);
+  h.set(MessageHeader::kFrom, 37, message.from);
+  h.set(MessageHeader::kNumber, 5, core::Signed(number));
+  h.set(MessageHeader::kLevel, 2, core::Signed(level));
+  h.set(MessageHeader::kStem, 8, stem);
+  h.set(MessageHeader::kSenderCode, 10, core::Signed(message.senderCode));
+  h.set(MessageHeader::kPath, 20, message.directoryPath);
+  h.set(MessageHeader::kSubject, 70, message.replyReference + message.subject);
+  h.set(MessageHeader::kRecordCount, 5, core::Signed(textRecords + 1));
+  if (message.to != "*ALL*") {
+    h.set(MessageHeader::kReceived, 10, "[sent]");
+    h.set(MessageHeader::kReplyReference, 10, message.replyReference);
+    h.set(MessageHeader::kTimesRead, 5, "1");
+  }
+  return h;
+}
+
+NewMessageNotice BuildNotice(const NewMessage& message, long number, long level,
+                             std::string_view stem) {
+  NewMessageNotice n;
+  n.set(NewMessageNotice::kAddressee, 5, core::Bare(message.addresseeNumber));
+  n.set(NewMessageNotice::kKind, 1, "S");
+  n.set(NewMessageNotice::kLevelDigit, 1, core::Bare(level));
+  n.set(NewMessageNotice::kStem, 8, stem);
+  n.set(NewMessageNotice::kNumber, 5, core::Bare(number));
+  n.set(NewMessageNotice::kDate, 6, message.noticeDate);
+  n.set(NewMessageNotice::kToLastName, 15,
+        message.to == "*ALL*" ? std::string("*ALL*") : message.addresseeLastName);
+  n.set(NewMessageNotice::kFromLastName, 15, message.senderLastName);
+  n.set(NewMessageNotice::kRestriction, 1, message.restriction.substr(0, 1));
+  n.set(NewMessageNotice::kSubject, 23, message.subject);
+  return n;
+}
+
+AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
+                      const MessageBase& base, const NewMessage& message) {
+  AppendPlan plan;
+  const std::string& stem = base.stem();
+  long level = base.level();
+  long n = base.count() + 1;
+  long h = base.HeaderRecord(n);
+  std::vector<std::string> text = PackTextRecords(message.lines);
+  long t = static_cast<long>(text.size());
+  if (t + 1 > kMaxMessageRecords) throw SaveRefused(kTooLongText);
+  if (n >= kMaxMessageRecord || h < 2 || h + t + 1 > kMaxMessageRecord) {
+    throw SaveRefused(kBaseFullText);
+  }
+  plan.number = n;
+  plan.headerRecord = h;
+  plan.textRecords = t;
+
+  const auto& msgPath = base.msg().path();
+  std::filesystem::path netPath = files.HostPath(BaseFileName(dirs.netDir, stem, ".NET"));
+  long netCount = CopyRecordCount(HostFileLength(netPath), kMessageRecordLength);
+
+  Add(plan, msgPath, kMessageRecordLength, 1,
+      BlankRecord(EditorBaseHeader(n, level), kMessageRecordLength));
+  for (long i = 0; i < t; ++i) {
+    std::string record = BlankRecord(text[static_cast<size_t>(i)], kMessageRecordLength);
+    Add(plan, msgPath, kMessageRecordLength, h + 1 + i, record);
+    Add(plan, netPath, kMessageRecordLength, netCount + 2 + i, record);
+  }
+  MessageHeader header = BuildHeader(message, n, level, stem, t);
+  Add(plan, msgPath, kMessageRecordLength, h, header.bytes());
+  Add(plan, msgPath, kMessageRecordLength, h + t + 1, EndMarkerRecord());
+
+  MessageHeader netHeader = header;
+  std::string tag = message.replyReference.empty() ? "+GLW " : "+GLWr ";
+  tag += message.networkName + "+";
+  netHeader.set(MessageHeader::kPath, 70, tag);
+  Add(plan, netPath, kMessageRecordLength, netCount + 1, netHeader.bytes());
+
+  if (!message.privateMail) {
+    NewMessageNotice notice = BuildNotice(message, n, level, stem);
+    NoticeFile notices(files, dirs.messageDir);
+    long record = notices.NextRecord();
+    // The notice before the counter that points at it.
+    Add(plan, notices.file().path(), kNoticeRecordLength, record, notice.bytes());
+    Add(plan, notices.file().path(), kNoticeRecordLength, 1, NoticeCounterRecord(record));
+    std::filesystem::path indexNet = files.HostPath(dirs.netDir + "INDEX.NET");
+    long indexNetCount = CopyRecordCount(HostFileLength(indexNet), kNoticeRecordLength);
+    NewMessageNotice copy = notice;
+    copy.set(NewMessageNotice::kNumber, 5, "+GLW+");
+    Add(plan, indexNet, kNoticeRecordLength, indexNetCount + 1, copy.bytes());
+  }
+
+  Add(plan, base.idx().path(), kIndexRecordLength, n + 1,
+      BlankRecord(core::Bare(h + t + 1), kIndexRecordLength));
+
+  // The addressee's waiting-mail counter; an addressee past the end of the user
+  // file is not there to tell, and writing would make a record out of nothing.
+  if (message.addresseeNumber > 0 && files.Exists("USER.DAT")) {
+    core::UserFile users(files);
+    if (message.addresseeNumber <= users.RecordCount()) {
+      core::UserRecord user = users.Read(message.addresseeNumber);
+      std::string& bytes = user.bytes();
+      if (message.privateMail) {
+        long count = FieldNumber(bytes, kPrivateMailCountOffset, 1) + 1;
+        PutField(bytes, kPrivateMailCountOffset, 1, core::Bare(count));
+      } else {
+        long count = FieldNumber(bytes, kNewMessageCountOffset, 2) + 1;
+        PutField(bytes, kNewMessageCountOffset, 2, core::Bare(count) + " ");
+      }
+      Add(plan, files.HostPath("USER.DAT"), core::kUserRecordLength,
+          message.addresseeNumber, bytes);
+    }
+  }
+  return plan;
+}
+
+void ApplyWrites(MessageBase& base, const AppendPlan& plan, size_t limit, bool flush) {
+  std::map<std::filesystem::path, std::unique_ptr<platform::RecordFile>> others;
+  size_t count = std::min(limit, plan.writes.size());
+  for (size_t i = 0; i < count; ++i) {
+    const RecordWrite& w = plan.writes[i];
+    platform::RecordFile* file;
+    if (w.path == base.msg().path()) {
+      file = &base.msg();
+    } else if (w.path == base.idx().path()) {
+      file = &base.idx();
+    } else {
+      auto& slot = others[w.path];
+      if (!slot) slot = std::make_unique<platform::RecordFile>(w.path, w.recordLength);
+      file = slot.get();
+    }
+    file->Put(w.record, w.bytes);
+  }
+  if (count == plan.writes.size()) base.SetCount(plan.number);
+  if (flush) {
+    base.Flush();
+    for (auto& [path, file] : others) file->Flush();
+  }
+}
+
+long AppendMessage(platform::DosFiles& files, const MessageDirs& dirs,
+                   std::string_view stem, long level, const NewMessage& message,
+                   const std::function<void()>& beforeRepair) {
+  auto base = OpenBase(files, dirs.messageDir, stem, level, RepairVariant::kEditor,
+                       beforeRepair);
+  AppendPlan plan = PlanAppend(files, dirs, *base, message);
+  ApplyWrites(*base, plan);
+  return plan.number;
+}
+
+}  // namespace messages

@@ -1,0 +1,210 @@
+#include "messages/message_base.h"
+
+#include <algorithm>
+
+#include "core/board_error.h"
+#include "core/numbers.h"
+#include "messages/text_records.h"
+
+namespace messages {
+
+std::string BaseFileName(std::string_view messageDir, std::string_view stem,
+                         std::string_view extension) {
+  std::string name(messageDir);
+  name += core::RightTrim(stem);
+  name += extension;
+  return name;
+}
+
+MessageBase::MessageBase(platform::DosFiles& files, std::string_view messageDir,
+                         std::string_view stem)
+    : stem_(core::RightTrim(stem)),
+      msg_(std::make_unique<platform::RecordFile>(
+          files, BaseFileName(messageDir, stem, ".MSG"), kMessageRecordLength)),
+      idx_(std::make_unique<platform::RecordFile>(
+          files, BaseFileName(messageDir, stem, ".IDX"), kIndexRecordLength)) {}
+
+long MessageBase::HeaderRecord(long n) const {
+  if (n < 1 || n > kMaxMessageRecord) return 0;
+  return FieldNumber(idx_->Get(n), 0, kIndexRecordLength);
+}
+
+long MessageBase::EndRecord() const { return HeaderRecord(count_ + 1); }
+
+MessageHeader MessageBase::ReadHeaderAt(long record) const {
+  if (record < 2 || record > kMaxMessageRecord) {
+    throw core::BoardError(core::kBadRecordNumber,
+                           stem_ + ".MSG: no header at record " + core::Bare(record));
+  }
+  return MessageHeader(msg_->Get(record));
+}
+
+MessageHeader MessageBase::ReadHeader(long n) const { return ReadHeaderAt(HeaderRecord(n)); }
+
+void MessageBase::WriteHeader(long record, const MessageHeader& header) {
+  if (record < 2 || record > kMaxMessageRecord) {
+    throw core::BoardError(core::kBadRecordNumber,
+                           stem_ + ".MSG: no header at record " + core::Bare(record));
+  }
+  msg_->Put(record, header.bytes());
+}
+
+std::vector<std::string> MessageBase::TextRecordsAt(long record) const {
+  std::vector<std::string> records;
+  // The next header or the end marker ends the text; so does the end of the file,
+  // in case a save was cut off before its end marker was written.
+  long last = std::min(msg_->RecordCount(), kMaxMessageRecord);
+  for (long r = record + 1; r <= last; ++r) {
+    std::string text = msg_->Get(r);
+    if (!text.empty() && text[0] == kSoftLineEnd) break;
+    records.push_back(std::move(text));
+  }
+  return records;
+}
+
+std::vector<std::string> MessageBase::ReadTextAt(long record) const {
+  TextJoin join;
+  std::vector<std::string> lines;
+  for (const std::string& text : TextRecordsAt(record)) {
+    for (std::string& line : join.Feed(text)) lines.push_back(std::move(line));
+  }
+  if (!join.pending().empty()) lines.push_back(join.pending());
+  return lines;
+}
+
+void MessageBase::WriteIndex(long k, long record) {
+  idx_->Put(k, BlankRecord(core::Bare(record), kIndexRecordLength));
+}
+
+void MessageBase::Flush() {
+  msg_->Flush();
+  idx_->Flush();
+}
+
+CheckReport MessageBase::Check(long level, RepairVariant variant,
+                               const std::function<void()>& beforeRepair) {
+  CheckReport report;
+  level_ = level;
+  bool consistent = false;
+  report.newBase = msg_->Length() == 0;
+  report.indexEmpty = idx_->Length() == 0;
+  if (!report.newBase && !report.indexEmpty) {
+    std::string first = msg_->Get(1);
+    long count = BaseHeaderCount(first);
+    if (variant == RepairVariant::kEditor) level_ = BaseHeaderLevel(first, level);
+    report.countBefore = report.count = count;
+    if (count == 0) {
+      consistent = true;
+    } else if (count > 0 && count < kMaxMessageRecord) {
+      long r = HeaderRecord(count);
+      if (r >= 2 && r <= kMaxMessageRecord) {
+        long next = r + MessageHeader(msg_->Get(r)).recordCount();
+        consistent = next == HeaderRecord(count + 1);
+      }
+    }
+  }
+  if (consistent) {
+    count_ = report.count;
+    return report;
+  }
+  if (beforeRepair) beforeRepair();
+  Repair(level, variant, report);
+  return report;
+}
+
+void MessageBase::Repair(long level, RepairVariant variant, CheckReport& report) {
+  report.repaired = true;
+  if (msg_->Length() == 0) {
+    // A new base.
+    WriteIndex(1, 2);
+    if (variant == RepairVariant::kReader) {
+      msg_->Put(1, BlankRecord(NewBaseHeader(level), kMessageRecordLength));
+    }
+    report.count = count_ = 0;
+    Flush();
+    return;
+  }
+  long count = std::clamp(BaseHeaderCount(msg_->Get(1)), 0L, kMaxMessageRecord - 1);
+  long fileRecords = msg_->RecordCount();
+  // Walk the headers. A save cut off before its header was written leaves the
+  // count one ahead of the messages: the walk stops at the first record that is no
+  // whole header, so no message is counted that is not there.
+  long p = 2;
+  long k = 1;
+  for (; k <= count; ++k) {
+    if (p > fileRecords) break;
+    std::string record = msg_->Get(p);
+    if (record[0] != kSoftLineEnd) break;
+    long c = MessageHeader(record).recordCount();
+    if (c < 1 || p + c - 1 > fileRecords || p + c > kMaxMessageRecord) break;
+    WriteIndex(k, p);
+    p += c;
+  }
+  long found = k - 1;
+  WriteIndex(found + 1, p);
+  report.droppedMessages = count - found;
+  report.count = count_ = found;
+
+  long headerLevel = variant == RepairVariant::kEditor ? level_ : level;
+  if (found == 0) {
+    if (variant == RepairVariant::kReader || report.droppedMessages > 0) {
+      msg_->Put(1, BlankRecord(NewBaseHeader(headerLevel), kMessageRecordLength));
+    }
+  } else if (variant == RepairVariant::kReader) {
+    msg_->Put(1, BlankRecord(ReaderBaseHeader(found, level), kMessageRecordLength));
+  } else if (report.droppedMessages > 0) {
+    msg_->Put(1, BlankRecord(EditorBaseHeader(found, headerLevel), kMessageRecordLength));
+  }
+  // A save cut off after its header leaves the message whole but no end marker.
+  if (found > 0 && !IsEndMarker(msg_->Get(p))) {
+    msg_->Put(p, EndMarkerRecord());
+    report.endMarkerWritten = true;
+  }
+  Flush();
+}
+
+std::unique_ptr<MessageBase> OpenBase(platform::DosFiles& files, std::string_view messageDir,
+                                      std::string_view stem, long level,
+                                      RepairVariant variant,
+                                      const std::function<void()>& beforeRepair,
+                                      CheckReport* report) {
+  auto base = std::make_unique<MessageBase>(files, messageDir, stem);
+  CheckReport r = base->Check(level, variant, beforeRepair);
+  if (report) *report = r;
+  return base;
+}
+
+long GetLastRead(platform::DosFiles& files, std::string_view messageDir,
+                 std::string_view stem, long userRecordNumber) {
+  if (userRecordNumber < 1) return 0;
+  platform::RecordFile lmr(files, BaseFileName(messageDir, stem, ".LMR"), kIndexRecordLength);
+  return FieldNumber(lmr.Get(userRecordNumber), 0, kIndexRecordLength);
+}
+
+void SetLastRead(platform::DosFiles& files, std::string_view messageDir,
+                 std::string_view stem, long userRecordNumber, long messageNumber) {
+  if (userRecordNumber < 1) return;
+  platform::RecordFile lmr(files, BaseFileName(messageDir, stem, ".LMR"), kIndexRecordLength);
+  lmr.Put(userRecordNumber, BlankRecord(core::Signed(messageNumber), kIndexRecordLength));
+}
+
+void UpdateLastRead(platform::DosFiles& files, std::string_view messageDir,
+                    std::string_view stem, long userRecordNumber, long messageNumber,
+                    long count) {
+  long mark = GetLastRead(files, messageDir, stem, userRecordNumber);
+  if (mark < messageNumber || mark > count) {
+    SetLastRead(files, messageDir, stem, userRecordNumber, messageNumber);
+  }
+}
+
+void CountReading(MessageHeader& header, std::string_view readerName,
+                  std::string_view dateMmDdYy) {
+  long times = header.timesRead() + 1;
+  if (header.to().find(readerName) != std::string::npos &&
+      header.received().compare(0, 6, "[sent]") == 0) {
+    header.set(MessageHeader::kReceived, 8, dateMmDdYy);
+  }
+  header.set(MessageHeader::kTimesRead, 5, core::Signed(times));
+}
+
+}  // namespace messages

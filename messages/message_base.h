@@ -1,0 +1,111 @@
+// One message base: its .MSG and .IDX files, opened together, with the index check
+// and repair every open runs, and the reading and updating of single messages.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/dos_files.h"
+#include "messages/message_records.h"
+
+namespace messages {
+
+// Who repairs: the reader rewrites .MSG record 1 in its own form; the editor leaves
+// it as it is whenever the walk confirms the count in it.
+enum class RepairVariant { kReader, kEditor };
+
+// What the index check found and what the repair did.
+struct CheckReport {
+  bool newBase = false;        // .MSG was empty: made a new base
+  bool indexEmpty = false;     // .IDX was empty
+  bool repaired = false;       // the index did not match and was rebuilt
+  long countBefore = 0;        // the count .MSG record 1 held
+  long count = 0;              // the count after the check
+  long droppedMessages = 0;    // counted in record 1 but with no whole message behind
+  bool endMarkerWritten = false;
+};
+
+// The file names of a base: the message directory is a plain prefix ("" or ending
+// in a backslash).
+std::string BaseFileName(std::string_view messageDir, std::string_view stem,
+                         std::string_view extension);
+
+class MessageBase {
+ public:
+  // Opens (creating when absent) the base's .MSG and .IDX files; does not check.
+  MessageBase(platform::DosFiles& files, std::string_view messageDir, std::string_view stem);
+
+  // The index check, and the repair when it fails. `level` is the base's level
+  // from the catalogue; `beforeRepair` is called once before a repair begins (the
+  // reader shows its wait notice there).
+  CheckReport Check(long level, RepairVariant variant,
+                    const std::function<void()>& beforeRepair = {});
+
+  const std::string& stem() const { return stem_; }
+  // The count from .MSG record 1, as the last check or append left it.
+  long count() const { return count_; }
+  // The level the editor takes from .MSG record 1 (the catalogue's when absent).
+  long level() const { return level_; }
+  // .IDX record count + 1: the end marker's record.
+  long EndRecord() const;
+
+  // .IDX record n: the record of message n's header (n from 1 to count + 1).
+  long HeaderRecord(long n) const;
+  MessageHeader ReadHeader(long n) const;
+  MessageHeader ReadHeaderAt(long record) const;
+  void WriteHeader(long record, const MessageHeader& header);
+  // The text of the message whose header is at `record`, as lines (each without
+  // its soft line end; a last partial line included).
+  std::vector<std::string> ReadTextAt(long record) const;
+  std::vector<std::string> ReadText(long n) const { return ReadTextAt(HeaderRecord(n)); }
+  // The text records of the message at `record`, raw, in order (for a reader that
+  // checks the keyboard before each one).
+  std::vector<std::string> TextRecordsAt(long record) const;
+
+  platform::RecordFile& msg() { return *msg_; }
+  platform::RecordFile& idx() { return *idx_; }
+  const platform::RecordFile& msg() const { return *msg_; }
+  const platform::RecordFile& idx() const { return *idx_; }
+  void SetCount(long count) { count_ = count; }
+  void Flush();
+
+ private:
+  void WriteIndex(long k, long record);
+  void Repair(long level, RepairVariant variant, CheckReport& report);
+
+  std::string stem_;
+  std::unique_ptr<platform::RecordFile> msg_;
+  std::unique_ptr<platform::RecordFile> idx_;
+  long count_ = 0;
+  long level_ = 0;
+};
+
+// Opens the base and runs the check: what every selection of a base and every save
+// does first.
+std::unique_ptr<MessageBase> OpenBase(platform::DosFiles& files, std::string_view messageDir,
+                                      std::string_view stem, long level,
+                                      RepairVariant variant,
+                                      const std::function<void()>& beforeRepair = {},
+                                      CheckReport* report = nullptr);
+
+// The .LMR file: the highest message of the base each caller has been shown.
+long GetLastRead(platform::DosFiles& files, std::string_view messageDir,
+                 std::string_view stem, long userRecordNumber);
+void SetLastRead(platform::DosFiles& files, std::string_view messageDir,
+                 std::string_view stem, long userRecordNumber, long messageNumber);
+// After a display of message n: the mark moves up to n, or down to n when it is
+// above the base's count (the base was made anew).
+void UpdateLastRead(platform::DosFiles& files, std::string_view messageDir,
+                    std::string_view stem, long userRecordNumber, long messageNumber,
+                    long count);
+
+// Counts one display of a message: times read plus one; when the reader is the
+// addressee and the message still says "[sent]", the date of this reading
+// (mm-dd-yy) in its place.
+void CountReading(MessageHeader& header, std::string_view readerName,
+                  std::string_view dateMmDdYy);
+
+}  // namespace messages

@@ -1,0 +1,88 @@
+#include "messages/message_records.h"
+
+#include <algorithm>
+
+#include "core/numbers.h"
+
+namespace messages {
+
+void PutField(std::string& record, size_t offset, size_t length, std::string_view value) {
+  if (offset >= record.size()) return;
+  size_t n = std::min({length, value.size(), record.size() - offset});
+  record.replace(offset, n, value.substr(0, n));
+}
+
+std::string GetField(std::string_view record, size_t offset, size_t length) {
+  if (offset >= record.size()) return {};
+  return std::string(record.substr(offset, length));
+}
+
+long FieldNumber(std::string_view record, size_t offset, size_t length) {
+  return static_cast<long>(core::ValInt(GetField(record, offset, length)));
+}
+
+std::string BlankRecord(std::string_view text, size_t length) {
+  return core::PadRight(text, length);
+}
+
+std::string EditorBaseHeader(long count, long level) {
+  return core::Signed(count) + " <- Msg/lev ->" + core::Signed(level);
+}
+
+std::string ReaderBaseHeader(long count, long level) {
+  return core::Signed(count) + " <m & a> " + core::Signed(level);
+}
+
+std::string NewBaseHeader(long level) { return "0 < m&a > " + core::Signed(level); }
+
+long BaseHeaderCount(std::string_view record) {
+  return static_cast<long>(core::ValInt(record));
+}
+
+long BaseHeaderLevel(std::string_view record, long fallback) {
+  size_t gt = record.find('>');
+  if (gt == std::string_view::npos) return fallback;
+  return static_cast<long>(core::ValInt(record.substr(gt + 1, 4)));
+}
+
+std::string EndMarkerRecord() {
+  return BlankRecord(std::string(1, kSoftLineEnd) + "INACTIVE", kMessageRecordLength);
+}
+
+bool IsEndMarker(std::string_view record) {
+  // The marker carries no record count; an erased header always has one.
+  return record.size() > MessageHeader::kRecordCount && record[0] == kSoftLineEnd &&
+         record.substr(1, 8) == "INACTIVE" &&
+         FieldNumber(record, MessageHeader::kRecordCount, 4) < 1;
+}
+
+std::string ReplyReference(long repliedNumber) {
+  return "#" + core::Signed(repliedNumber) + " ";
+}
+
+std::string ShownName(std::string_view nameField) {
+  std::string name = core::RightTrim(nameField.substr(0, 36));
+  if (name.size() >= 2 && name.compare(name.size() - 2, 2, ",0") == 0) return "Sysop";
+  return name;
+}
+
+MessageHeader::MessageHeader() : bytes_(kMessageRecordLength, ' ') {
+  bytes_[0] = kSoftLineEnd;
+}
+
+MessageHeader::MessageHeader(std::string_view bytes)
+    : bytes_(BlankRecord(bytes, kMessageRecordLength)) {}
+
+bool MessageHeader::isPrivate() const { return GetField(bytes_, kTo, 5) != "*ALL*"; }
+
+void MessageHeader::setStatus(bool active) {
+  bytes_[0] = kSoftLineEnd;
+  PutField(bytes_, kStatus, 8, active ? "*ACTIVE*" : "INACTIVE");
+}
+
+NewMessageNotice::NewMessageNotice() : bytes_(kNoticeRecordLength, ' ') {}
+
+NewMessageNotice::NewMessageNotice(std::string_view bytes)
+    : bytes_(BlankRecord(bytes, kNoticeRecordLength)) {}
+
+}  // namespace messages

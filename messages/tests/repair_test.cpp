@@ -1,0 +1,226 @@
+// The index check and repair, saves cut off part way, and the limits of a base.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "messages/append_message.h"
+#include "messages/message_base.h"
+#include "messages/notices.h"
+#include "messages/tests/base_fixture.h"
+
+namespace messages {
+namespace {
+
+using namespace testing_base;
+namespace fs = std::filesystem;
+
+struct Stored {
+  std::string header;
+  std::vector<std::string> text;
+};
+
+std::vector<Stored> ReadAll(const MessageBase& base) {
+  std::vector<Stored> all;
+  for (long n = 1; n <= base.count(); ++n) {
+    all.push_back({base.ReadHeader(n).bytes(), base.ReadText(n)});
+  }
+  return all;
+}
+
+std::string LongLine() {
+  std::string line;
+  for (int i = 0; i < 70; ++i) line += "piece" + core::Bare(i) + " ";
+  return line + kEnd;
+}
+
+// Three messages saved the ordinary way: a split line, a private reply, no text.
+void SaveThree(BaseDir& b) {
+  AppendMessage(b.files, b.dirs, "GENERAL", 5,
+                PublicMessage("One", {"start " + kEnd, LongLine(), "end "}));
+  AppendMessage(b.files, b.dirs, "GENERAL", 5, PrivateMessage("Two", {"hi " + kEnd}, 1));
+  AppendMessage(b.files, b.dirs, "GENERAL", 5, PublicMessage("Three", {}));
+}
+
+TEST(Repair, ReaderRewritesTheBaseHeaderEditorLeavesIt) {
+  for (RepairVariant variant : {RepairVariant::kReader, RepairVariant::kEditor}) {
+    BaseDir b;
+    SaveThree(b);
+    {
+      // An erased message keeps its place: the walk must not take it for the end.
+      auto base = OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kReader);
+      MessageHeader h = base->ReadHeader(2);
+      std::string kept = h.bytes().substr(9);
+      h.setStatus(false);
+      base->WriteHeader(base->HeaderRecord(2), h);
+      EXPECT_EQ(b.Msg("GENERAL", base->HeaderRecord(2)), kEnd + "INACTIVE" + kept);
+    }
+    auto before = ReadAll(*OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kReader));
+    EXPECT_TRUE(before[1].header.substr(0, 9) == kEnd + "INACTIVE");
+    std::string idx = b.dir.Read("GENERAL.IDX");
+    b.dir.Write("GENERAL.IDX", Pad("2", 8) + Pad("99", 8));
+
+    int notices = 0;
+    CheckReport report;
+    auto base = OpenBase(b.files, "", "GENERAL", 5, variant, [&] { ++notices; }, &report);
+    EXPECT_TRUE(report.repaired);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(report.count, 3);
+    EXPECT_EQ(report.droppedMessages, 0);
+    EXPECT_EQ(b.dir.Read("GENERAL.IDX"), idx);
+    EXPECT_EQ(b.Msg("GENERAL", 1),
+              Pad(variant == RepairVariant::kReader ? " 3 <m & a>  5" : " 3 <- Msg/lev -> 5",
+                  250));
+    auto after = ReadAll(*base);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].header, before[i].header);
+      EXPECT_EQ(after[i].text, before[i].text);
+    }
+  }
+}
+
+TEST(Repair, MissingIndexIsRebuiltAndEmptyBaseRestarts) {
+  BaseDir b;
+  SaveThree(b);
+  std::string idx = b.dir.Read("GENERAL.IDX");
+  fs::remove(b.Path("GENERAL.IDX"));
+  CheckReport report;
+  OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kReader, {}, &report);
+  EXPECT_EQ(report.count, 3);
+  EXPECT_EQ(b.dir.Read("GENERAL.IDX"), idx);
+
+  // A count of 0 in record 1 makes it a new base again.
+  b.dir.Write("GENERAL.IDX", "");
+  std::string msg = b.dir.Read("GENERAL.MSG");
+  b.dir.Write("GENERAL.MSG", Pad("0 < m&a >  5", 250) + msg.substr(250));
+  OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kReader, {}, &report);
+  EXPECT_EQ(report.count, 0);
+  EXPECT_EQ(b.dir.Read("GENERAL.IDX"), Pad("2", 8));
+}
+
+// A save stopped between any two of its writes: after the next open every earlier
+// message reads as before, and the new one is whole or absent.
+TEST(Repair, SaveCutOffAfterAnyWriteLeavesWholeMessagesOnly) {
+  BaseDir pristine;
+  SaveThree(pristine);
+  const auto before = ReadAll(*OpenBase(pristine.files, "", "GENERAL", 5, RepairVariant::kReader));
+  const NewMessage fourth = PublicMessage("Four", {LongLine(), LongLine(), "tail " + kEnd});
+
+  size_t writes = 0;
+  {
+    BaseDir probe;
+    fs::copy(pristine.dir.path(), probe.dir.path(), fs::copy_options::recursive |
+                                                       fs::copy_options::overwrite_existing);
+    auto base = OpenBase(probe.files, "", "GENERAL", 5, RepairVariant::kEditor);
+    writes = PlanAppend(probe.files, probe.dirs, *base, fourth).writes.size();
+  }
+  ASSERT_GT(writes, 10u);
+
+  for (RepairVariant variant : {RepairVariant::kReader, RepairVariant::kEditor}) {
+    for (size_t k = 0; k <= writes; ++k) {
+      SCOPED_TRACE("writes made: " + std::to_string(k) +
+                   (variant == RepairVariant::kReader ? " (reader)" : " (editor)"));
+      BaseDir b;
+      fs::copy(pristine.dir.path(), b.dir.path(),
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      AppendPlan plan;
+      {
+        auto base = OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kEditor);
+        plan = PlanAppend(b.files, b.dirs, *base, fourth);
+        ApplyWrites(*base, plan, k, false);
+      }
+      size_t headerWrite = 0;
+      while (plan.writes[headerWrite].record != plan.headerRecord ||
+             plan.writes[headerWrite].path.extension() != ".MSG") {
+        ++headerWrite;
+      }
+
+      auto base = OpenBase(b.files, "", "GENERAL", 5, variant);
+      auto after = ReadAll(*base);
+      ASSERT_EQ(after.size(), k > headerWrite ? 4u : 3u);
+      for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].header, before[i].header) << "message " << i + 1;
+        EXPECT_EQ(after[i].text, before[i].text) << "message " << i + 1;
+      }
+      if (after.size() == 4) {
+        EXPECT_EQ(after[3].header, plan.writes[headerWrite].bytes);
+        EXPECT_EQ(after[3].text.size(), 3u);
+      }
+      EXPECT_EQ(BaseHeaderCount(b.Msg("GENERAL", 1)), base->count());
+      // No notice points past the messages there are.
+      NoticeFile notices(b.files, "");
+      for (long i = 2; i <= notices.LastRecord(); ++i) {
+        EXPECT_LE(notices.Read(i).number(), base->count());
+      }
+      base.reset();
+
+      // The base takes the next save as usual.
+      long n = AppendMessage(b.files, b.dirs, "GENERAL", 5, PublicMessage("Next", {"z " + kEnd}));
+      auto reopened = OpenBase(b.files, "", "GENERAL", 5, variant);
+      EXPECT_EQ(reopened->count(), n);
+      EXPECT_EQ(reopened->ReadText(n), std::vector<std::string>{"z "});
+      EXPECT_EQ(ReadAll(*reopened).size(), size_t(n));
+    }
+  }
+}
+
+// A base whose end marker stands at `endRecord`, filled with messages of at most
+// 999 records (headers only; the text records are never read here).
+void MakeFullBase(BaseDir& b, long endRecord) {
+  platform::RecordFile msg(b.Path("GENERAL.MSG"), 250);
+  platform::RecordFile idx(b.Path("GENERAL.IDX"), 8);
+  long p = 2, n = 0;
+  while (p < endRecord) {
+    long size = std::min(999L, endRecord - p);
+    MessageHeader h = BuildHeader(PublicMessage("big", {}), ++n, 0, "GENERAL", size - 1);
+    msg.Put(p, h.bytes());
+    idx.Put(n, Pad(core::Bare(p), 8));
+    p += size;
+  }
+  idx.Put(n + 1, Pad(core::Bare(p), 8));
+  msg.Put(p, EndMarkerRecord());
+  msg.Put(1, Pad(EditorBaseHeader(n, 0), 250));
+}
+
+TEST(Limits, FullBaseRefusesTheSaveAndWritesNothing) {
+  BaseDir b;
+  MakeFullBase(b, 32766);
+  CheckReport report;
+  OpenBase(b.files, "", "GENERAL", 0, RepairVariant::kReader, {}, &report);
+  ASSERT_FALSE(report.repaired);
+  long count = report.count;
+  std::string idx = b.dir.Read("GENERAL.IDX");
+  uint64_t msgSize = fs::file_size(b.Path("GENERAL.MSG"));
+
+  try {
+    AppendMessage(b.files, b.dirs, "GENERAL", 0, PublicMessage("Too much", {"a " + kEnd}));
+    ADD_FAILURE() << "saved past record 32767";
+  } catch (const SaveRefused& e) {
+    EXPECT_STREQ(e.what(), kBaseFullText);
+  }
+  EXPECT_EQ(b.dir.Read("GENERAL.IDX"), idx);
+  EXPECT_EQ(fs::file_size(b.Path("GENERAL.MSG")), msgSize);
+  EXPECT_EQ(BaseHeaderCount(b.Msg("GENERAL", 1)), count);
+  EXPECT_FALSE(fs::exists(b.Path("INDEX.MSG")));
+  EXPECT_FALSE(fs::exists(b.Path("NET/GENERAL.NET")));
+
+  // A header alone still fits: its end marker takes the last record.
+  EXPECT_EQ(AppendMessage(b.files, b.dirs, "GENERAL", 0, PublicMessage("Last", {})), count + 1);
+  EXPECT_EQ(b.Idx("GENERAL", count + 2), Pad("32767", 8));
+  EXPECT_THROW(AppendMessage(b.files, b.dirs, "GENERAL", 0, PublicMessage("No", {})),
+               SaveRefused);
+}
+
+TEST(Limits, MessageLongerThanItsRecordCountCanSayIsRefused) {
+  BaseDir b;
+  std::vector<std::string> lines(999, std::string(240, 'x') + " " + kEnd);
+  EXPECT_THROW(AppendMessage(b.files, b.dirs, "GENERAL", 0, PublicMessage("Huge", lines)),
+               SaveRefused);
+  lines.resize(998);
+  long n = AppendMessage(b.files, b.dirs, "GENERAL", 0, PublicMessage("Big", lines));
+  auto base = OpenBase(b.files, "", "GENERAL", 0, RepairVariant::kReader);
+  EXPECT_EQ(base->ReadHeader(n).recordCount(), 999);
+  EXPECT_EQ(base->ReadText(n).size(), 998u);
+}
+
+}  // namespace
+}  // namespace messages

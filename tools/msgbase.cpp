@@ -1,0 +1,175 @@
+// msgbase: the sysop's look into the message files from the shell.
+//
+//   msgbase DIR create STEM [LEVEL]   make a new, empty base
+//   msgbase DIR check STEM [LEVEL]    run the index check, repair, say what was found
+//   msgbase DIR list STEM             one line per message
+//   msgbase DIR show STEM N           one message, header and text
+//   msgbase DIR notices               the new-message notices of INDEX.MSG
+//
+// DIR is the host folder of the message files. LEVEL defaults to the level the
+// base's first record carries.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/board_error.h"
+#include "core/numbers.h"
+#include "core/platform/dos_files.h"
+#include "messages/message_base.h"
+#include "messages/notices.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: msgbase DIR create STEM [LEVEL]\n"
+               "       msgbase DIR check STEM [LEVEL]\n"
+               "       msgbase DIR list STEM\n"
+               "       msgbase DIR show STEM N\n"
+               "       msgbase DIR notices\n");
+  return 2;
+}
+
+bool IsStem(const std::string& stem) {
+  if (stem.empty() || stem.size() > 8) return false;
+  for (char c : stem) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("_-$#!", c)) return false;
+  }
+  return true;
+}
+
+// The level the base's header carries; 0 for a base with no header yet.
+long StoredLevel(platform::DosFiles& files, const std::string& stem) {
+  std::string name = messages::BaseFileName("", stem, ".MSG");
+  if (!files.Exists(name)) return 0;
+  platform::RecordFile msg(files, name, messages::kMessageRecordLength);
+  return messages::BaseHeaderLevel(msg.Get(1), 0);
+}
+
+std::string Trimmed(const std::string& s) { return core::RightTrim(s); }
+
+int Create(platform::DosFiles& files, const std::string& stem, long level) {
+  std::string name = messages::BaseFileName("", stem, ".MSG");
+  if (files.Exists(name) && files.FileLength(name) > 0) {
+    std::printf("%s already exists; nothing changed\n", stem.c_str());
+    return 1;
+  }
+  auto base = messages::OpenBase(files, "", stem, level, messages::RepairVariant::kReader);
+  std::printf("%s created, level %ld\n", stem.c_str(), level);
+  return 0;
+}
+
+int Check(platform::DosFiles& files, const std::string& stem, long level) {
+  messages::CheckReport report;
+  auto base = messages::OpenBase(files, "", stem, level, messages::RepairVariant::kReader,
+                                 {}, &report);
+  if (report.newBase) {
+    std::printf("%s: no messages file; made a new base\n", stem.c_str());
+  } else if (!report.repaired) {
+    std::printf("%s: %ld messages, index consistent\n", stem.c_str(), report.count);
+  } else {
+    std::printf("%s: %s; rebuilt for %ld messages\n", stem.c_str(),
+                report.indexEmpty ? "index missing or empty" : "index did not match the headers",
+                report.count);
+    if (report.droppedMessages > 0) {
+      std::printf("%s: header counted %ld, %ld of them with no whole message (dropped)\n",
+                  stem.c_str(), report.countBefore, report.droppedMessages);
+    }
+    if (report.endMarkerWritten) std::printf("%s: end marker was missing; written\n", stem.c_str());
+  }
+  return 0;
+}
+
+void ListLine(long n, const messages::MessageHeader& h) {
+  std::string date = h.sentDate();
+  std::printf("%5ld %c %s  %-20.20s %-20.20s %s\n", n, h.isErased() ? 'E' : ' ', date.c_str(),
+              messages::ShownName(h.to()).c_str(), messages::ShownName(h.from()).c_str(),
+              Trimmed(h.subject()).c_str());
+}
+
+int List(platform::DosFiles& files, const std::string& stem) {
+  auto base = messages::OpenBase(files, "", stem, StoredLevel(files, stem),
+                                 messages::RepairVariant::kEditor);
+  std::printf("%s: %ld messages\n", stem.c_str(), base->count());
+  for (long n = 1; n <= base->count(); ++n) ListLine(n, base->ReadHeader(n));
+  return 0;
+}
+
+int Show(platform::DosFiles& files, const std::string& stem, long n) {
+  auto base = messages::OpenBase(files, "", stem, StoredLevel(files, stem),
+                                 messages::RepairVariant::kEditor);
+  if (n < 1 || n > base->count()) {
+    std::printf("%s has no message %ld (it holds %ld)\n", stem.c_str(), n, base->count());
+    return 1;
+  }
+  long record = base->HeaderRecord(n);
+  messages::MessageHeader h = base->ReadHeaderAt(record);
+  std::printf("Msg #%ld of %ld (record %ld)%s\n", n, base->count(), record,
+              h.isErased() ? "  ** ERASED **" : "");
+  std::printf("To:      %s\n", messages::ShownName(h.to()).c_str());
+  std::printf("From:    %s\n", messages::ShownName(h.from()).c_str());
+  std::printf("Sent:    %s\n", h.sent().c_str());
+  std::printf("Subject: %s\n", Trimmed(h.subject()).c_str());
+  std::printf("Read:    %ld times%s\n", h.timesRead(),
+              h.isPrivate() ? (" received: " + Trimmed(h.received())).c_str() : "");
+  std::printf("\n");
+  for (const std::string& line : base->ReadTextAt(record)) {
+    std::printf("%s\n", Trimmed(line).c_str());
+  }
+  return 0;
+}
+
+int Notices(platform::DosFiles& files) {
+  messages::NoticeFile notices(files, "");
+  long last = notices.LastRecord();
+  std::printf("INDEX.MSG: %ld notices\n", last > 1 ? last - 1 : 0);
+  for (long i = 2; i <= last; ++i) {
+    messages::NewMessageNotice n = notices.Read(i);
+    std::printf("%5ld %-8s #%-5s to %5ld %-15s from %-15s lev %c res %c  %s  %s\n", i,
+                Trimmed(n.stem()).c_str(), Trimmed(n.numberText()).c_str(), n.addressee(),
+                Trimmed(n.toLastName()).c_str(), Trimmed(n.fromLastName()).c_str(),
+                n.levelDigit(), n.restriction(), n.date().c_str(), Trimmed(n.subject()).c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    platform::DosFiles files(args[0]);
+    const std::string& command = args[1];
+    if (command == "notices" && args.size() == 2) return Notices(files);
+    if (args.size() < 3) return Usage();
+    std::string stem = core::Upper(args[2]);
+    if (!IsStem(stem)) {
+      std::fprintf(stderr, "msgbase: %s is not a base name (1 to 8 letters or digits)\n",
+                   args[2].c_str());
+      return 2;
+    }
+    if (command == "create" && args.size() <= 4) {
+      return Create(files, stem, args.size() == 4 ? core::ValInt(args[3]) : 0);
+    }
+    if (command == "check" && args.size() <= 4) {
+      return Check(files, stem, args.size() == 4 ? core::ValInt(args[3]) : StoredLevel(files, stem));
+    }
+    bool reading = (command == "list" && args.size() == 3) || (command == "show" && args.size() == 4);
+    if (reading && !files.Exists(messages::BaseFileName("", stem, ".MSG"))) {
+      std::printf("%s: no such base\n", stem.c_str());
+      return 1;
+    }
+    if (command == "list" && args.size() == 3) return List(files, stem);
+    if (command == "show" && args.size() == 4) return Show(files, stem, core::ValInt(args[3]));
+    return Usage();
+  } catch (const core::BoardError& e) {
+    std::fprintf(stderr, "msgbase: %s (error %d)\n", e.what(), e.code());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "msgbase: %s\n", e.what());
+    return 1;
+  }
+}
