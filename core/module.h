@@ -127,6 +127,9 @@ struct Module {
   std::string errorText;
   // Arguments the next program is given again (after the session descriptor).
   std::vector<std::string> programArgs;
+  // The program's own command line (the entry program's PORT BAUD ...), without
+  // the session descriptor and "--headless".
+  std::vector<std::string> commandLine;
 
   // The module variables of the console routines.
   std::string outLine;

@@ -70,6 +70,11 @@ bool LocalConsole::AttachTerminal() {
     close(fd);
     return false;
   }
+  return AttachTerminalFd(fd);
+}
+
+bool LocalConsole::AttachTerminalFd(int fd) {
+  if (ttyFd_ >= 0) return true;
   auto saved = std::make_unique<termios>();
   if (tcgetattr(fd, saved.get()) != 0) {
     close(fd);
@@ -97,12 +102,13 @@ bool LocalConsole::AttachTerminal() {
 
 void LocalConsole::ReleaseTerminal() {
   if (ttyFd_ < 0) return;
-  WriteAll(ttyFd_, "\x1b[?25h\x1b[0m");
+  WriteAll(ttyFd_, "\x1b[?25h\x1b[0m\x1b[0 q");
   tcsetattr(ttyFd_, TCSANOW, saved_.get());
   gSignalTtyFd = -1;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
   close(ttyFd_);
   ttyFd_ = -1;
+  shownCursorStart_ = -1;
 }
 
 void LocalConsole::Cls() {
@@ -159,6 +165,11 @@ void LocalConsole::Render() {
   if (!shownValid_ || shownCursorVisible_ != cursorVisible_)
     out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
   shownCursorVisible_ = cursorVisible_;
+  if (shownCursorStart_ != cursorStart_) {
+    // Scan lines from near the top make a block cursor, the last ones an underline.
+    out += cursorStart_ <= 3 ? "\x1b[2 q" : "\x1b[4 q";
+    shownCursorStart_ = cursorStart_;
+  }
   shownValid_ = true;
   WriteAll(ttyFd_, out);
 }

@@ -32,6 +32,8 @@ class LocalConsole : public LocalScreen {
   // program has one in the foreground; stays headless otherwise. Returns whether
   // a terminal was taken.
   bool AttachTerminal();
+  // Takes the terminal open on `fd` (the console owns it from here).
+  bool AttachTerminalFd(int fd);
   // Gives the terminal back as it was found (also done by the destructor and
   // before a hand-over's exec).
   void ReleaseTerminal();
@@ -71,6 +73,7 @@ class LocalConsole : public LocalScreen {
   std::array<std::array<char, kColumns>, kRows> shown_{};
   bool shownValid_ = false;
   bool shownCursorVisible_ = true;
+  int shownCursorStart_ = -1;
 };
 
 }  // namespace platform

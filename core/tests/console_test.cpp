@@ -38,6 +38,24 @@ TEST(SendLine, PausesAfterScreenLinesAndRestartsTheCountAtOne) {
   EXPECT_EQ(d.line.pending(), "");  // each pause took one key
 }
 
+TEST(SendLine, EntryDialoguesRestartTheCountAtZeroAndDoNotCountEmptyLines) {
+  Dialogue d;
+  d.line.Type("xy");
+  d.Run([](Module& m) {
+    m.options.entryPaging = true;
+    m.s.screenLines() = 3;
+    for (int i = 1; i <= 7; ++i) {
+      core::Send(m, "line " + std::to_string(i));
+      core::Send(m, "");
+    }
+  });
+  std::vector<std::string> lines;
+  for (const std::string& l : d.line.Lines())
+    if (!l.empty()) lines.push_back(l);
+  EXPECT_THAT(lines, ElementsAre("line 1", "line 2", "line 3", "[more]", "line 4", "line 5",
+                                 "line 6", "[more]", "line 7"));
+}
+
 TEST(SendLine, NoPauseOnceTheCountIsAboveScreenLinesOrWhileAMacroRuns) {
   Dialogue d;
   d.Run([](Module& m) {
