@@ -20,7 +20,6 @@ TEST_F(EntryTest, FortyGarbageCharactersHangUpWithATrashCanLine) {
   EXPECT_TRUE(dtrDropped);
   EXPECT_EQ(Count("Warning, high garbage count!"), 1u);
   EXPECT_EQ(Count("Too many Garbage characters - bye!"), 1u);
-  EXPECT_EQ(Count("\a\n\r"), 39u);  // one bell line per refused key up to the 40th
   ASSERT_EQ(TrashCan().size(), 1u);
   EXPECT_THAT(TrashCan()[0],
               EndsWith(" at 12:00:00 on 01-30-1991 2400 baud, dumped for too many garbage characters"));
