@@ -225,6 +225,7 @@ void Questionnaire(core::Module& m, EntryCall& call) {
 void RefuseApplication(core::Module& m, EntryCall& call) {
   core::Send(m, Bells("Application rejected"));
   call.userTemplate = core::buildUserTemplate(call.userDef, m.s, m.clock.Timer());
+  m.s.password().clear();  // the applicant's password goes no further
   ContinueUnregistered(m, call);
 }
 

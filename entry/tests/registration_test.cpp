@@ -131,6 +131,7 @@ TEST_F(RegistrationTest, TwelveInvalidAnswersRejectTheApplication) {
   EXPECT_FALSE(Saw("Enter your City:"));
   EXPECT_FALSE(d.files.Exists("USER.DAT") && d.files.FileLength("USER.DAT") > 0);
   EXPECT_EQ(d.state.firstName(), "");  // the caller defaults again
+  EXPECT_EQ(d.state.password(), "");
   EXPECT_EQ(d.state.userRecordNumber(), 0);
   EXPECT_THAT(LogRecord(2), HasSubstr(" 1 (unregistered caller) called at "));
 }
