@@ -90,14 +90,14 @@ TEST_F(RegistrationTest, FirstRegistrationIsTheSysopInRecordOneByteForByte) {
 TEST_F(RegistrationTest, AnswersAskedAgainStoredAsTheyAreMeant) {
   Put(1, User("OLD", "USER", "PW"));
   Script s;
-  s.keys["first"] = "JOHN SMITH\rJOHN\r";
+  s.keys["first"] = "JOHN SMITH\rA B\rC D\rE F\rG H\rJOHN\r";  // five blanks: not counted
   s.keys["zip"] = "00123\r12345\r";
   s.keys["width"] = "20\r200\r";
   s.keys["lines"] = "5\r43\r";
   s.keys["sex"] = "XF";
   s.keys["computer"] = "Q";
   EXPECT_EQ(Register(s).file, "WMENU.OVL");
-  EXPECT_EQ(Count("Enter your Firstname:"), 2u);
+  EXPECT_EQ(Count("Enter your Firstname:"), 6u);
   EXPECT_EQ(Count("\aInvalid characters\a"), 1u);
   EXPECT_EQ(Count("Enter your Terminal width"), 2u);
   core::UserRecord r = Get(2);
