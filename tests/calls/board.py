@@ -54,7 +54,7 @@ class Board:
     def wait_listening(self, seconds=20):
         deadline = time.time() + seconds
         while time.time() < deadline:
-            if self.process.poll() is not None:
+            if self.process is not None and self.process.poll() is not None:
                 raise RuntimeError("WICK ended with %s" % self.process.returncode)
             if self._listening():
                 return
