@@ -16,7 +16,7 @@ CALLS = int(os.environ.get("CALLS", "100"))
 
 def main():
     with Board() as board:
-        first = board.call()
+        first = board.call(guest=False)
         register(first, "BENCH", "CALLER", "SECRET")
         say_goodbye(first)
         cpu0 = board.cpu_seconds()
@@ -24,7 +24,7 @@ def main():
         failures = 0
         for n in range(CALLS):
             try:
-                c = board.call()
+                c = board.call(guest=False)
                 log_on(c, "BENCH", "CALLER", "SECRET")
                 say_goodbye(c)
             except Exception as e:  # a failed call is counted, the run goes on

@@ -11,51 +11,11 @@ import sys
 import time
 import unittest
 
-import pexpect
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "calls"))
 from board import Board, free_port  # noqa: E402
+from callers import log_on, register, say_goodbye  # noqa: E402
 
 WAIT = 20  # seconds any one expected text may take
-
-
-def goodbye(c):
-    c.expect(r"colour \(Y/N\)")
-    c.send("N")
-    c.expect("Main menu command")
-    c.send("G")
-    c.expect(pexpect.EOF)
-    c.close()
-
-
-def register(c):
-    c.send("\r")
-    c.expect(r"Are you a new user\?")
-    c.send("Y")
-    c.expect(r"Do You wish to register now\?")
-    c.send("Y")
-    for question, answer in [("Firstname", "John"), ("Lastname", "Doe"), ("Password", "lamp42"),
-                             ("Enter Password again to match", "lamp42"), ("Address", "1 Main St"),
-                             ("City", "Springfield"), (r"State \(XX\)", "IL"),
-                             ("Zipcode", "62701"), ("Phone Number", "217-555-1234"),
-                             ("Birthdate", "12-31-60")]:
-        c.expect("Enter your " + question + ".*:")
-        c.send(answer + "\r")
-    c.expect(r"\(M\)ale or \(F\)emale")
-    c.send("M")
-    c.expect(r"\(CR=skip\)")
-    c.send("\r")
-    for _ in range(3):
-        c.expect(r"CR=\[")
-        c.send("\r")
-    c.expect("Choose a number")
-    c.send("5")
-    c.expect(r"Do you wish to make any changes\?")
-    c.send("N")
-    for _ in range(4):
-        c.expect(r"Do you agree with this\?")
-        c.send("Y")
-    c.expect("For faster logins, Use --> JOHN DOE,1")
 
 
 class SocketCaller:
@@ -94,16 +54,13 @@ class LogonCalls(unittest.TestCase):
     def test_register_then_log_on_by_name_then_from_a_front_end(self):
         with Board() as board:
             c = board.call(guest=False)
-            register(c)
-            goodbye(c)
+            register(c, "John", "Doe", "lamp42")
+            say_goodbye(c)
 
             c = board.call(guest=False)
-            c.send("john doe\r")
-            c.expect("Password")
-            c.send("lamp42\r")
-            c.expect(r"Good (morning|afternoon|evening) JOHN\.")
+            log_on(c, "john", "doe", "lamp42")
             c.expect("Caller # 2 You've logged")
-            goodbye(c)
+            say_goodbye(c)
             board.stop()
 
             # socat answers and starts WICK with the caller on its standard input and
