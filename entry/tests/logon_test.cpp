@@ -289,3 +289,19 @@ TEST_F(EntryTest, RecordWithoutItsEndMarkerIsRefusedAndLeftAsItWas) {
 
 }  // namespace
 }  // namespace entry
+
+namespace entry {
+namespace {
+
+TEST_F(EntryTest, CommandLineEventEndsTheCallTwoMinutesBefore) {
+  core::UserRecord r = User("JOHN", "DOE", "SECRET", 4);
+  r.SetNumberField(188, 1, 4);
+  Put(1, r);
+  call.eventMinute = 12 * 60 + 30;  // the call would run into it (60 call minutes)
+  d.line.Type("JOHN DOE\rSECRET\r");
+  EXPECT_EQ(Run().file, "WMENU.OVL");
+  EXPECT_EQ(d.state.sessionEndMinute(), 12 * 60 + 28);
+}
+
+}  // namespace
+}  // namespace entry
