@@ -140,12 +140,7 @@ void GetKeyRemote(Module& m) {
       IdleTick(m);
       continue;
     }
-    double wait = std::min(kIdleTickSeconds - sinceTick, m.console.keyboardSlice());
-    if (m.callerLine) {
-      m.callerLine->Wait(wait);
-    } else {
-      m.console.WaitKey(m.clock, wait);
-    }
+    WaitForCallerOrSysop(m, kIdleTickSeconds - sinceTick);
   }
   m.timeoutCount = 0;
 }
@@ -165,6 +160,16 @@ void MirrorLocal(Module& m, std::string_view text) {
 void SendDirect(Module& m, std::string_view text) {
   WriteCaller(m, std::string(text) + std::string(kLineEnd));
   MirrorLocal(m, std::string(text) + "\r\n");
+}
+
+void WaitForCallerOrSysop(Module& m, double seconds) {
+  if (IsLocalCall(m) || !m.callerLine) {
+    m.console.WaitKey(m.clock, seconds);
+  } else if (m.console.hasTerminal()) {
+    m.callerLine->WaitAlso(m.console.keyboardFd(), seconds);
+  } else {
+    m.callerLine->Wait(seconds);
+  }
 }
 
 bool CallerKeyWaiting(Module& m) {
@@ -277,7 +282,7 @@ void GetKey(Module& m) {
       CheckSecondLineRing(m);
       k = m.console.KeyIn();
       if (!k.empty()) break;
-      m.console.WaitKey(m.clock, std::min(1.0, m.console.keyboardSlice()));
+      m.console.WaitKey(m.clock, 1.0);
     }
     if (k == std::string(1, kEscape) && m.s.baudRate() > 0) {
       // The sysop gives a taken-over call back to the caller.
