@@ -169,6 +169,12 @@ TEST(SysopInterrupt, WipeOutFreesTheRecordAndTheCallGoesOn) {
   EXPECT_FALSE(users.Read(2).IsFree());
   EXPECT_THAT(d.console.Dump(), testing::Not(HasSubstr("WIPED OUT")));  // O cleared it
   EXPECT_EQ(d.state.portNumber(), 1);
+
+  Dialogue past;  // a record number beyond the file leaves the file as it is
+  past.state.userRecordNumber() = 9;
+  core::UserFile(past.files).Write(1, r);
+  SysopSession(past, "WO");
+  EXPECT_EQ(core::UserFile(past.files).RecordCount(), 1);
 }
 
 TEST(ErrorHandler, LogsTheLineAndSendsTheCallerToTheMainMenu) {
