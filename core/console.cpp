@@ -197,10 +197,15 @@ void CheckCarrier(Module& m) {
 }
 
 void CheckSecondLineRing(Module& m) {
-  if (m.s.secondLineState != 2) return;
+  if (m.s.secondLineState != 2 || m.answeringSecondLine) return;
   bool ringing = m.lines.secondLineRinging ? m.lines.secondLineRinging(m)
                                            : (m.secondLine && m.secondLine->Ring());
-  if (ringing && m.lines.secondLineRing) m.lines.secondLineRing(m);
+  if (!ringing || !m.lines.secondLineRing) return;
+  struct Answering {
+    bool& flag;
+    ~Answering() { flag = false; }
+  } answering{m.answeringSecondLine = true};
+  m.lines.secondLineRing(m);
 }
 
 void SendLine(Module& m) {
@@ -218,7 +223,7 @@ void SendLine(Module& m) {
     if (m.outLine.empty()) {
       if (local) {
         ShowLocalLine(m, "");
-        ++m.lineCount;
+        if (!m.options.entryPaging) ++m.lineCount;
       } else if (m.options.entryPaging) {
         WriteCaller(m, kLineEnd);
         MirrorLocal(m, "\r\n");
