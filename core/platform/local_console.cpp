@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -205,6 +206,34 @@ void LocalConsole::Render() {
   }
   shownValid_ = true;
   WriteAll(ttyFd_, out);
+}
+
+namespace {
+constexpr size_t kScreenBytes = LocalScreen::kRows * LocalScreen::kColumns;
+constexpr size_t kCursorBytes = 5;  // row, column, visible, shape start and stop
+}  // namespace
+
+std::string LocalConsole::SaveScreen() const {
+  std::string out;
+  out.reserve(kScreenBytes + kCursorBytes);
+  for (const auto& row : cells_) out.append(row.data(), row.size());
+  out += char(row_);
+  out += char(column_);
+  out += char(cursorVisible_ ? 1 : 0);
+  out += char(cursorStart_);
+  out += char(cursorStop_);
+  return out;
+}
+
+void LocalConsole::RestoreScreen(std::string_view saved) {
+  if (saved.size() != kScreenBytes + kCursorBytes) return;
+  for (size_t r = 0; r < size_t(kRows); ++r)
+    std::copy_n(saved.data() + r * kColumns, kColumns, cells_[r].begin());
+  const char* cursor = saved.data() + kScreenBytes;
+  LocalScreen::Locate(cursor[0], cursor[1]);
+  LocalScreen::SetCursorVisible(cursor[2] != 0);
+  LocalScreen::SetCursorShape(cursor[3], cursor[4]);
+  Render();
 }
 
 void LocalConsole::PushKeys(std::string_view keys) { keys_.append(keys); }

@@ -61,6 +61,11 @@ class LocalConsole : public LocalScreen {
   // at again: short with a terminal, unbounded headless.
   double keyboardSlice() const { return hasTerminal() ? 0.1 : 1e9; }
 
+  // The screen (cells, cursor) as bytes, so that the next program of the call
+  // shows what this one left; RestoreScreen ignores bytes of another size.
+  std::string SaveScreen() const;
+  void RestoreScreen(std::string_view saved);
+
   // Keys as if typed on the local keyboard (tests, and the terminal reader).
   void PushKeys(std::string_view keys);
 

@@ -220,7 +220,7 @@ TEST(HandOver, MissingModuleFilesFallBackWithoutLooping) {
   }
 }
 
-TEST(HandOver, BlockCarriesEverySlotAndTheKeysTypedAhead) {
+TEST(HandOver, BlockCarriesEverySlotTheKeysTypedAheadAndTheLocalScreen) {
   Dialogue d;
   d.InstallModule("WNEXT.OVL");
   d.state.secondLineState = 2;
@@ -228,6 +228,8 @@ TEST(HandOver, BlockCarriesEverySlotAndTheKeysTypedAhead) {
   d.state.userInfo[7] = "seven";
   d.line.Type("XYZ");
   auto started = d.RunAndHandOver([](Module& m) {
+    m.console.Locate(3, 1);
+    m.console.Print("what the sysop watched");
     core::GetKey(m);
     core::HandOver(m, "WNEXT.OVL");
   });
@@ -237,6 +239,9 @@ TEST(HandOver, BlockCarriesEverySlotAndTheKeysTypedAhead) {
   core::RestoreHandOverBlock(next.m, *started[0].block);
   EXPECT_EQ(next.state, d.state);
   EXPECT_EQ(next.m.callerTypeAhead, "YZ");
+  EXPECT_EQ(next.console.Row(3), "what the sysop watched");
+  EXPECT_EQ(next.console.cursorRow(), 3);
+  EXPECT_EQ(next.console.cursorColumn(), 23);
   EXPECT_THROW(core::RestoreHandOverBlock(next.m, started[0].block->substr(0, 40)), std::runtime_error);
 }
 
