@@ -1,5 +1,8 @@
 #include "core/console.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
