@@ -1,0 +1,128 @@
+"""A demo board laid out in a temporary folder, its WICK answering on a loopback
+port, and callers who dial in with Debian's telnet client."""
+
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+import pexpect
+
+SOURCE = os.environ.get("BOARD_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+BIN = os.environ.get("BOARD_BIN_DIR", os.path.join(SOURCE, "build", "bin"))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Board:
+    """WICK serving a copy of the demo board; stopped (and the folder removed) on exit."""
+
+    def __init__(self, keep=False):
+        self.dir = tempfile.mkdtemp(prefix="whole-call-")
+        self.keep = keep
+        for name in os.listdir(os.path.join(SOURCE, "board")):
+            src = os.path.join(SOURCE, "board", name)
+            if os.path.isfile(src):
+                shutil.copy(src, self.dir)
+        for name in os.listdir(BIN):
+            shutil.copy(os.path.join(BIN, name), self.dir)
+        for d in ("FILES/GENERAL", "FILES/UPLOADS", "FILES/PRIVATE", "INFO", "SCRIPT", "WORK",
+                  "MSGS", "NETMAIL"):
+            os.makedirs(os.path.join(self.dir, d), exist_ok=True)
+        self.port = free_port()
+        self.second_port = free_port()
+        with open(os.path.join(self.dir, "HOST.DEF"), "w", newline="\r\n") as f:
+            f.write("COM1 = modem 127.0.0.1:%d\n" % self.port)
+            f.write("COM2 = modem 127.0.0.1:%d\n" % self.second_port)
+        self.process = None
+        self.calls_log = None
+
+    def start(self):
+        self.log = open(os.path.join(self.dir, "wick.out"), "wb")
+        self.process = subprocess.Popen(["./WICK", "--headless"], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.wait_listening()
+        return self
+
+    def wait_listening(self, seconds=20):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if self.process is not None and self.process.poll() is not None:
+                raise RuntimeError("WICK ended with %s" % self.process.returncode)
+            if self._listening():
+                return
+            time.sleep(0.1)
+        raise RuntimeError("WICK did not listen on %d" % self.port)
+
+    def _listening(self):
+        with open("/proc/net/tcp") as f:
+            for line in f.readlines()[1:]:
+                parts = line.split()
+                if parts[1].endswith(":%04X" % self.port) and parts[3] == "0A":
+                    return True
+        return False
+
+    def cpu_seconds(self):
+        """User and system CPU the board's process has used (every program of a call runs in it)."""
+        with open("/proc/%d/stat" % self.process.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def dial(self, timeout=40):
+        """A telnet client dialling in, as it is (it may find the board busy)."""
+        self.wait_listening()
+        c = pexpect.spawn("telnet", ["127.0.0.1", str(self.port)], timeout=timeout, encoding="latin-1")
+        if self.calls_log is None:
+            self.calls_log = open(os.path.join(self.dir, "calls.log"), "a")
+        c.logfile_read = self.calls_log
+        return c
+
+    def call(self, timeout=40, within=90):
+        """A caller who dials until the board answers (a board still saying goodbye to
+        the last caller is busy) and has seen the banners."""
+        deadline = time.time() + within
+        while True:
+            c = self.dial(timeout)
+            i = c.expect([r"\[ Version 7\.0   Jan\. 30, 1991 \]", pexpect.EOF])
+            if i == 0:
+                return c
+            c.close(force=True)
+            if time.time() > deadline:
+                raise RuntimeError("the board never answered")
+            time.sleep(0.5)
+
+    def file(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def has(self, name):
+        return os.path.exists(os.path.join(self.dir, name))
+
+    def stop(self):
+        for f in (self.calls_log, getattr(self, "log", None)):
+            if f:
+                f.close()
+        if self.process and self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(10)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+        if not self.keep and not any(exc):
+            shutil.rmtree(self.dir, ignore_errors=True)
+        elif any(exc):
+            print("board left in", self.dir)
