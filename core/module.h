@@ -123,6 +123,9 @@ struct Module {
   ModuleInfo info;
   ConsoleOptions options;
   LineHooks lines;
+  // Set while the second line's ring is being answered: the answer sends lines to
+  // the caller itself, and those must not answer the ring again.
+  bool answeringSecondLine = false;
   // Module-specific text at the end of an -ERRORS-.ERR line.
   std::string errorText;
   // Arguments the next program is given again (after the session descriptor).

@@ -166,6 +166,23 @@ TEST(SendLine, AbortCheckPicksUpTheCallersWaitingKey) {
   });
 }
 
+TEST(SendLine, ARingingSecondLineIsAnsweredOnceThoughTheAnswerSendsLines) {
+  Dialogue d;
+  int answers = 0;
+  d.state.secondLineState = 2;
+  d.m.lines.secondLineRinging = [](Module&) { return true; };
+  d.m.lines.secondLineRing = [&](Module& m) {
+    ++answers;
+    core::Send(m, "Please wait a moment...call coming in...");
+    core::HandOver(m, "WCB.OVL");
+  };
+  auto to = d.Run([](Module& m) { core::Send(m, "a line"); });
+  EXPECT_EQ(to.file, "WCB.OVL");
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(d.line.transcript(), "Please wait a moment...call coming in...\n\r");
+  EXPECT_FALSE(d.m.answeringSecondLine);
+}
+
 TEST(NullsPause, WaitsTheCallersDelayAfterEachLine) {
   Dialogue d;
   d.state.nullsDelay() = 150;

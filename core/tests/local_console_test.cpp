@@ -55,14 +55,21 @@ TEST_F(Pty, DrawsOnlyWhatChangedAndPlacesTheCursor) {
   Drawn();
   c.Locate(3, 5);
   c.Print("hello");
-  std::string out = Drawn();
-  EXPECT_THAT(out, HasSubstr("\x1b[3;1H    hello\x1b[K"));
-  EXPECT_THAT(out, testing::EndsWith("\x1b[3;10H"));
-  EXPECT_THAT(out, testing::Not(HasSubstr("\x1b[4;1H")));
+  std::string drawn = Drawn();
+  EXPECT_THAT(drawn, HasSubstr("\x1b[3;1H    hello\x1b[K"));
+  EXPECT_THAT(drawn, testing::EndsWith("\x1b[3;10H"));
+  EXPECT_THAT(drawn, testing::Not(HasSubstr("\x1b[4;1H")));
   c.SetStatusLine("JOHN DOE in TEST");
   EXPECT_THAT(Drawn(), HasSubstr("\x1b[25;1HJOHN DOE in TEST\x1b[K"));
   c.SetCursorVisible(false);
   EXPECT_THAT(Drawn(), HasSubstr("\x1b[?25l"));
+  // The PC's line drawing in UTF-8; a caller's control codes and colours never
+  // reach the terminal.
+  c.Locate(5, 1);
+  c.Print("\xc4\xcd\x01\x1b]0;title\x07\x1b[1;33mYes\x1b[0m");
+  std::string out = Drawn();
+  EXPECT_THAT(out, HasSubstr("\x1b[5;1H─═ ]0;titleYes\x1b[K"));
+  EXPECT_EQ(c.Row(5).substr(0, 3), "\xc4\xcd\x01");
 }
 
 TEST_F(Pty, KeysArriveAsPcKeys) {
