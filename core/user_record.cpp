@@ -10,6 +10,9 @@ constexpr std::string_view kUserDat = "USER.DAT";
 constexpr std::string_view kUserDef = "USER.DEF";
 constexpr int kFieldLines = 44;
 constexpr int kTerminatorLine = 45;
+// The user file holds the passwords: when the board creates it, only the board's own
+// user may read it.
+constexpr unsigned kUserFileMode = 0600;
 }  // namespace
 
 UserRecord::UserRecord() : bytes_(kUserRecordLength, ' ') { bytes_[229] = '$'; }
@@ -70,17 +73,20 @@ UserDef ReadUserDef(const platform::DosFiles& files) {
 UserFile::UserFile(const platform::DosFiles& files) : files_(files) {}
 
 long UserFile::RecordCount() const {
-  platform::RecordFile f(files_, kUserDat, kUserRecordLength);
+  platform::RecordFile f(files_, kUserDat, kUserRecordLength, platform::RecordFile::kReadWrite,
+                         kUserFileMode);
   return f.RecordCount();
 }
 
 UserRecord UserFile::Read(long recordNumber) const {
-  platform::RecordFile f(files_, kUserDat, kUserRecordLength);
+  platform::RecordFile f(files_, kUserDat, kUserRecordLength, platform::RecordFile::kReadWrite,
+                         kUserFileMode);
   return UserRecord(f.Get(recordNumber));
 }
 
 std::string UserFile::ReadAllBytes() const {
-  platform::RecordFile f(files_, kUserDat, kUserRecordLength);
+  platform::RecordFile f(files_, kUserDat, kUserRecordLength, platform::RecordFile::kReadWrite,
+                         kUserFileMode);
   return f.GetRecords(1, f.RecordCount());
 }
 
@@ -95,7 +101,8 @@ std::vector<UserRecord> UserFile::ReadAll() const {
 }
 
 void UserFile::Write(long recordNumber, const UserRecord& record) {
-  platform::RecordFile f(files_, kUserDat, kUserRecordLength);
+  platform::RecordFile f(files_, kUserDat, kUserRecordLength, platform::RecordFile::kReadWrite,
+                         kUserFileMode);
   f.Put(recordNumber, record.bytes());
 }
 
@@ -132,7 +139,7 @@ UserRecord buildUserTemplate(const UserDef& def, SessionState& state, double tim
   state.callMinutes() = int32_t(t.NumberField(138, 3));
   state.chatMinutes() = int32_t(t.NumberField(141, 3));
   // Until a caller has logged on, this call's limit counts from now.
-  state.sessionEndMinute() = int32_t(RoundHalfEven(timerSeconds / 60.0 + state.callMinutes()));
+  state.sessionEndMinute() = int32_t(RoundHalfEven(timerSeconds / 60.0 + state.callMinutes()) % 1440);
   if (!TerminatorLineIsRight(def)) throw UserFileError("ERROR in termination of USER.DEF file ", 12, 12);
   t.bytes()[229] = '$';
   return t;

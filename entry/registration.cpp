@@ -1,6 +1,5 @@
 #include "entry/registration.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
@@ -22,7 +21,6 @@ namespace {
 constexpr char kBell = 7;
 constexpr long kWarnAt = 5;
 constexpr long kRejectAt = 12;
-constexpr std::string_view kUserDat = "USER.DAT";
 
 // Record offsets the questionnaire fills.
 constexpr size_t kFirstNameOffset = 5;
@@ -232,12 +230,6 @@ void RefuseApplication(core::Module& m, EntryCall& call) {
 void StoreNewUser(core::Module& m, EntryCall& call) {
   core::SessionState& s = m.s;
   core::Send(m, "Storing information...please wait");
-  // The user file holds the passwords: when the board creates it, only the board's
-  // own user may read it.
-  if (!m.files.Exists(kUserDat)) {
-    int fd = ::open(m.files.HostPath(kUserDat).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-  }
   core::UserFile users(m.files);
   long record = core::findFreeRecord(users, call.userTemplate, s);
   users.Write(record, call.userTemplate);

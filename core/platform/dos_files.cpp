@@ -246,10 +246,10 @@ std::vector<std::string> DosFiles::MatchFiles(std::string_view pattern, int attr
 // ---- RecordFile ----
 
 RecordFile::RecordFile(const DosFiles& files, std::string_view dosName, size_t recordLength,
-                       Access access)
-    : RecordFile(files.HostPath(dosName), recordLength, access) {}
+                       Access access, unsigned createMode)
+    : RecordFile(files.HostPath(dosName), recordLength, access, createMode) {}
 
-RecordFile::RecordFile(const fs::path& hostPath, size_t recordLength, Access access)
+RecordFile::RecordFile(const fs::path& hostPath, size_t recordLength, Access access, unsigned createMode)
     : path_(hostPath), recordLength_(recordLength) {
   if (recordLength_ == 0) throw BoardError(core::kBadRecordNumber, "record length 0");
   if (access == kReadOnly) {
@@ -257,7 +257,7 @@ RecordFile::RecordFile(const fs::path& hostPath, size_t recordLength, Access acc
     if (fs::is_directory(path_, ec)) throw BoardError(core::kFileNotFound, path_.string() + ": a directory");
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   } else {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode_t(createMode));
   }
   if (fd_ < 0) {
     const int err = errno;

@@ -81,9 +81,11 @@ class RecordFile {
   // kReadOnly opens an existing file for reading only: a missing file (or a
   // directory of that name) is error 53, and nothing is created.
   enum Access { kReadWrite, kReadOnly };
+  // A file that is created gets the permission bits `createMode`.
   RecordFile(const DosFiles& files, std::string_view dosName, size_t recordLength,
-             Access access = kReadWrite);
-  RecordFile(const std::filesystem::path& hostPath, size_t recordLength, Access access = kReadWrite);
+             Access access = kReadWrite, unsigned createMode = 0644);
+  RecordFile(const std::filesystem::path& hostPath, size_t recordLength, Access access = kReadWrite,
+             unsigned createMode = 0644);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;

@@ -50,6 +50,9 @@ TEST(UserDefFile, DefaultBuildsTheNewUserTemplate) {
   // 600.5 + 45 minutes: the half rounds to the even 646.
   EXPECT_EQ(s.callMinutes(), 45);
   EXPECT_EQ(s.sessionEndMinute(), 646);
+  // A limit past midnight is a minute of the next day.
+  buildUserTemplate(def, s, 23 * 3600 + 30 * 60);
+  EXPECT_EQ(s.sessionEndMinute(), 1410 + 45 - 1440);
 }
 
 TEST(UserDefFile, FaultsGiveTheBoardsMessages) {
@@ -121,6 +124,9 @@ TEST(UserRecords, TornFileKeepsWholeRecordsAndIsNeverCorrupted) {
   EXPECT_EQ(n, 2);
   f.users.Write(n, NamedRecord("NEW"));
   EXPECT_EQ(f.dir.Read("USER.DAT").size(), 460u);
+  EXPECT_EQ(std::filesystem::status(f.dir.path() / "USER.DAT").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+      << "the passwords are for the board's user alone";
   EXPECT_EQ(RightTrim(f.users.Read(1).lastName()), "ONE");
   EXPECT_EQ(RightTrim(f.users.Read(2).lastName()), "NEW");
 }
