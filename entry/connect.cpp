@@ -60,11 +60,11 @@ void ConnectHandling(Wick& w) {
       if (received.find(mailer.word) == std::string::npos) continue;
       m.s.mailCommand() = std::string(mailer.word);
       core::Send(m, mailer.message);
-      RunCallerLogon(w, LogonStart::kNamePrompt);
+      EnterLogon(w, LogonStart::kNamePrompt);
     }
     m.clock.Pause(1);
   }
-  RunCallerLogon(w, LogonStart::kWelcome);
+  EnterLogon(w, LogonStart::kWelcome);
 }
 
 }  // namespace entry

@@ -86,7 +86,7 @@ void StartUp(Wick& w) {
     m.console.Locate(1, 1);
     m.console.Cls();
     Show(m, "LOCAL LOGON...");
-    RunCallerLogon(w, LogonStart::kLocal);
+    EnterLogon(w, LogonStart::kLocal);
   }
   core::ChooseUartRegisters(w.Port());
   if (!w.command) {
@@ -107,6 +107,11 @@ void StartUp(Wick& w) {
   core::OpenCallerPort(w.Port());
   core::SyncChannels(m);
   ConnectHandling(w);
+}
+
+void EnterLogon(Wick& w, LogonStart start) {
+  if (w.logon) w.logon(w, start);
+  RunCallerLogon(w, start);
 }
 
 std::string EntryErrorLogLine(Wick& w, int code, int line) {
@@ -148,8 +153,14 @@ void EntryErrorHandler(Wick& w, int code, int line) {
 }
 
 core::HandOverTarget RunWick(Wick& w) {
+  // No call time runs before the logon: a caller answered at midnight would
+  // otherwise meet sessionEndMinute 0 and be told the time has expired.
+  w.m.options.timeCheck = false;
   bool atStart = true;
   for (;;) {
+    // A front end answers the calls: once its caller is gone or refused, the
+    // program ends instead of waiting on a line that never rings.
+    if (!atStart && w.frontEnd) throw core::ProgramEnd{0};
     try {
       if (atStart) StartUp(w);
       atStart = false;

@@ -130,6 +130,10 @@ void SleepScreen(Wick& w, double& blankAt) {
 }  // namespace
 
 void HangUpAndWait(Wick& w) {
+  // The port set-up cannot count on the start-up having got this far: a faulty
+  // USER.DEF sends the error handler's restart here before the port was chosen.
+  core::PatchBiosPortTable(w.Port());
+  core::ChooseUartRegisters(w.Port());
   core::HangUp(w.Port());
   core::SyncChannels(w.m);
   if (LocalKey(w.m) == kEscape) {
@@ -237,7 +241,7 @@ void LocalLogon(Wick& w) {
   m.s.screenLines() = 24;
   SendBusy(w);
   m.s.portNumber() = 0;
-  RunCallerLogon(w, LogonStart::kLocal);
+  EnterLogon(w, LogonStart::kLocal);
 }
 
 }  // namespace entry
