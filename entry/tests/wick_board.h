@@ -137,6 +137,9 @@ class ModemDouble : public platform::Line {
     return t + days_;
   }
   void Command(const std::string& command) {
+    // A board that sets the modem up again and again without the clock moving.
+    if (commands.size() > 2000)
+      throw testing_support::ScriptExhausted{"the board keeps sending modem commands"};
     commands.push_back(command);
     commandTimes.push_back(Now());
     if (command == "ATA" && ringAt_ && Now() >= *ringAt_ && !answered_) {
