@@ -153,8 +153,9 @@ void EntryErrorHandler(Wick& w, int code, int line) {
 }
 
 core::HandOverTarget RunWick(Wick& w) {
-  // No call time runs before the logon: a caller answered at midnight would
-  // otherwise meet sessionEndMinute 0 and be told the time has expired.
+  // No call time runs before the logon: the new-user template set sessionEndMinute
+  // from the minute the board started waiting, and a caller answered in that
+  // minute would be told the time has expired.
   w.m.options.timeCheck = false;
   bool atStart = true;
   for (;;) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/board_lines.h"
 #include "core/platform/line.h"
 #include "core/platform/ports.h"
@@ -272,6 +274,8 @@ class WickBoard {
       o.handOver = entry::RunWick(w);
     } catch (const core::ProgramEnd& e) {
       o.endStatus = e.status;
+    } catch (const testing_support::ScriptExhausted& e) {
+      ADD_FAILURE() << e.what;
     }
     o.logon = logon;
     o.mailCommand = d.state.mailCommand();
