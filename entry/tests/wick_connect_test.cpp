@@ -120,4 +120,21 @@ TEST(WickConnect, CallsThatDoNotComeThroughGoBackToThePortSetUp) {
   }
 }
 
+// A modem faster than the board's speed field holds: the error is logged, the
+// line dropped, and the board waits for the next call.
+TEST(WickConnect, ConnectSpeedTheBoardCannotHoldIsLoggedAndTheLineDropped) {
+  WickBoard b;
+  b.modem->CallAt(At(12, 0, 30), "38400");
+  b.KeysAt(At(12, 2), "X");
+  Outcome o = b.Run();
+  EXPECT_EQ(o.endStatus, 0);
+  EXPECT_FALSE(o.logon);
+  ASSERT_EQ(b.d.ErrorLog().size(), 1u);
+  EXPECT_THAT(b.d.ErrorLog()[0], HasSubstr(" - error 6 in line"));
+  EXPECT_THAT(b.Shown(), HasSubstr("Error 6 in line"));
+  EXPECT_EQ(b.modem->hangUps, 1);
+  EXPECT_EQ(b.modem->Count(kInit2), 2);
+  EXPECT_THAT(b.modem->transcript, Not(HasSubstr("LAMPLIT")));
+}
+
 }  // namespace

@@ -32,6 +32,15 @@ TEST(WickStartUp, PortNumberZeroLogsOnLocallyWithoutTouchingThePort) {
   EXPECT_EQ(b.modem->dtrDrops, 0);
 }
 
+TEST(WickStartUp, EscapeAtStartEndsBeforeTheModemIsTouched) {
+  WickBoard b;
+  b.d.console.PushKeys("\x1b");
+  auto o = b.Run();
+  EXPECT_EQ(o.endStatus, 0);
+  EXPECT_THAT(b.Shown(), HasSubstr("Exiting WICK by emergency....."));
+  EXPECT_TRUE(b.modem->commands.empty());
+}
+
 TEST(WickStartUp, CommandLineServesTheConnectedCaller) {
   struct Case {
     const char* line;

@@ -167,15 +167,18 @@ TEST(WickWaiting, SleepModeKeys) {
     const char* handOver;
     bool localLogon;
     int setUps;
+    int batchRuns;
   } cases[] = {
-      {"L", "WMENU.OVL", true, 1},
-      {"M", "NETMAIL.OVL", false, 1},
-      {"X", "", false, 1},
-      {"O", "", false, 2},  // back online, then X in the waiting loop
+      {"L", "WMENU.OVL", true, 1, 0},
+      {"M", "NETMAIL.OVL", false, 1, 0},
+      {"X", "", false, 1, 0},
+      {"O", "", false, 2, 0},  // back online, then X in the waiting loop
+      {"J", "", false, 1, 1},  // the job, then still asleep for the X
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     WickBoard b({{wick_test::kSleepEnd, "900"}});
+    InstallBatchFile(b);
     b.KeysAt(At(12, 0, 5), "S");
     b.KeysAt(At(12, 0, 10), c.key);
     b.KeysAt(At(12, 0, 15), "X");
@@ -183,6 +186,7 @@ TEST(WickWaiting, SleepModeKeys) {
     EXPECT_EQ(o.handOver ? o.handOver->file : "", c.handOver);
     EXPECT_EQ(o.logon == entry::LogonStart::kLocal, c.localLogon);
     EXPECT_EQ(b.modem->Count(kInit2), c.setUps);
+    EXPECT_EQ(BatchRuns(b), c.batchRuns);
   }
 }
 
