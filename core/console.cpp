@@ -1,5 +1,8 @@
 #include "core/console.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
@@ -140,12 +143,7 @@ void GetKeyRemote(Module& m) {
       IdleTick(m);
       continue;
     }
-    double wait = std::min(kIdleTickSeconds - sinceTick, m.console.keyboardSlice());
-    if (m.callerLine) {
-      m.callerLine->Wait(wait);
-    } else {
-      m.console.WaitKey(m.clock, wait);
-    }
+    WaitForCallerOrSysop(m, kIdleTickSeconds - sinceTick);
   }
   m.timeoutCount = 0;
 }
@@ -165,6 +163,16 @@ void MirrorLocal(Module& m, std::string_view text) {
 void SendDirect(Module& m, std::string_view text) {
   WriteCaller(m, std::string(text) + std::string(kLineEnd));
   MirrorLocal(m, std::string(text) + "\r\n");
+}
+
+void WaitForCallerOrSysop(Module& m, double seconds) {
+  if (IsLocalCall(m) || !m.callerLine) {
+    m.console.WaitKey(m.clock, seconds);
+  } else if (m.console.hasTerminal()) {
+    m.callerLine->WaitAlso(m.console.keyboardFd(), seconds);
+  } else {
+    m.callerLine->Wait(seconds);
+  }
 }
 
 bool CallerKeyWaiting(Module& m) {
@@ -192,10 +200,15 @@ void CheckCarrier(Module& m) {
 }
 
 void CheckSecondLineRing(Module& m) {
-  if (m.s.secondLineState != 2) return;
+  if (m.s.secondLineState != 2 || m.answeringSecondLine) return;
   bool ringing = m.lines.secondLineRinging ? m.lines.secondLineRinging(m)
                                            : (m.secondLine && m.secondLine->Ring());
-  if (ringing && m.lines.secondLineRing) m.lines.secondLineRing(m);
+  if (!ringing || !m.lines.secondLineRing) return;
+  struct Answering {
+    bool& flag;
+    ~Answering() { flag = false; }
+  } answering{m.answeringSecondLine = true};
+  m.lines.secondLineRing(m);
 }
 
 void SendLine(Module& m) {
@@ -213,7 +226,7 @@ void SendLine(Module& m) {
     if (m.outLine.empty()) {
       if (local) {
         ShowLocalLine(m, "");
-        ++m.lineCount;
+        if (!m.options.entryPaging) ++m.lineCount;
       } else if (m.options.entryPaging) {
         WriteCaller(m, kLineEnd);
         MirrorLocal(m, "\r\n");
@@ -277,7 +290,7 @@ void GetKey(Module& m) {
       CheckSecondLineRing(m);
       k = m.console.KeyIn();
       if (!k.empty()) break;
-      m.console.WaitKey(m.clock, std::min(1.0, m.console.keyboardSlice()));
+      m.console.WaitKey(m.clock, 1.0);
     }
     if (k == std::string(1, kEscape) && m.s.baudRate() > 0) {
       // The sysop gives a taken-over call back to the caller.

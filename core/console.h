@@ -46,6 +46,8 @@ void SendDirect(Module& m, std::string_view text);
 // True when the caller has sent a key not yet taken; TakeCallerKey takes one byte.
 bool CallerKeyWaiting(Module& m);
 std::string TakeCallerKey(Module& m);
+// Sleeps until the caller or the local keyboard may have a key, or `seconds` pass.
+void WaitForCallerOrSysop(Module& m, double seconds);
 // The carrier test of a remote call; a lost carrier leaves the module.
 void CheckCarrier(Module& m);
 // The second line's ring test (answered through the line layer).

@@ -26,6 +26,16 @@ size_t GetLength(std::string_view in) {
   return n;
 }
 
+// A field of the extension: a 32-bit length and its bytes.
+std::string_view TakeField(std::string_view& rest, const char* what) {
+  if (rest.size() < 4 || GetLength(rest) > rest.size() - 4)
+    throw std::runtime_error(std::string("session block: ") + what + " cut short");
+  size_t n = GetLength(rest);
+  std::string_view field = rest.substr(4, n);
+  rest.remove_prefix(4 + n);
+  return field;
+}
+
 bool Runnable(const std::filesystem::path& p) {
   std::error_code ec;
   return std::filesystem::is_regular_file(p, ec) && access(p.c_str(), X_OK) == 0;
@@ -47,6 +57,9 @@ std::string SaveHandOverBlock(Module& m) {
   std::string extension;
   PutLength(extension, m.callerTypeAhead.size());
   extension += m.callerTypeAhead;
+  std::string screen = m.console.SaveScreen();
+  PutLength(extension, screen.size());
+  extension += screen;
   if (m.lines.saveLines) extension += m.lines.saveLines(m);
   return SerializeSessionBlock(m.s, extension);
 }
@@ -56,11 +69,11 @@ void RestoreHandOverBlock(Module& m, std::string_view block) {
   m.s = ParseSessionBlock(block, &extension);
   m.callerTypeAhead.clear();
   if (extension.empty()) return;  // a program of the sysop's own may add nothing
-  if (extension.size() < 4 || GetLength(extension) > extension.size() - 4)
-    throw std::runtime_error("session block: type-ahead cut short");
-  size_t n = GetLength(extension);
-  m.callerTypeAhead = extension.substr(4, n);
-  std::string_view rest = std::string_view(extension).substr(4 + n);
+  std::string_view rest = extension;
+  std::string_view typeAhead = TakeField(rest, "type-ahead");
+  std::string_view screen = TakeField(rest, "local screen");
+  m.callerTypeAhead = typeAhead;
+  m.console.RestoreScreen(screen);
   if (m.lines.restoreLines) m.lines.restoreLines(m, rest);
 }
 

@@ -56,7 +56,7 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
   // A caller who hangs up mid-write must not kill the program: the carrier test sees it.
   signal(SIGPIPE, SIG_IGN);
   std::optional<std::string> block = platform::TakeSessionBlock(argc, argv);
-  std::vector<std::string> passOn;
+  std::vector<std::string> passOn, commandLine;
   bool headless = false;
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == kHeadlessArg) {
@@ -64,6 +64,8 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
       passOn.emplace_back(kHeadlessArg);
     } else if (argv[i] == kFrontEndArg) {
       passOn.emplace_back(kFrontEndArg);
+    } else {
+      commandLine.emplace_back(argv[i]);
     }
   }
 
@@ -79,6 +81,7 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
   if (!installed.attach && !installed.saveLines && !installed.restoreLines) InstallBoardLines();
   m.lines = InstalledLineHooks();
   m.programArgs = passOn;
+  m.commandLine = commandLine;
   if (m.lines.attach) m.lines.attach(m);
 
   HandOverTarget target;

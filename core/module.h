@@ -123,10 +123,16 @@ struct Module {
   ModuleInfo info;
   ConsoleOptions options;
   LineHooks lines;
+  // Set while the second line's ring is being answered: the answer sends lines to
+  // the caller itself, and those must not answer the ring again.
+  bool answeringSecondLine = false;
   // Module-specific text at the end of an -ERRORS-.ERR line.
   std::string errorText;
   // Arguments the next program is given again (after the session descriptor).
   std::vector<std::string> programArgs;
+  // The program's own command line (the entry program's PORT BAUD ...), without
+  // the session descriptor and "--headless".
+  std::vector<std::string> commandLine;
 
   // The module variables of the console routines.
   std::string outLine;

@@ -115,10 +115,10 @@ void SysopInterrupt(Module& m) {
     }
     if (k == "T") RestartEntry(m);
     if (k == "W") {
-      if (s.userRecordNumber() > 0) {
-        UserFile users(m.files);
+      // Only a record that is there: wiping must not grow USER.DAT.
+      UserFile users(m.files);
+      if (s.userRecordNumber() > 0 && s.userRecordNumber() <= users.RecordCount())
         users.Update(s.userRecordNumber(), [](UserRecord& r) { r.Free(); });
-      }
       c.PrintLine("User's record is now WIPED OUT");
       c.PrintLine("");
       continue;

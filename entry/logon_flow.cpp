@@ -1,9 +1,22 @@
-// Until the logon dialogues are in, a caller goes straight to the main menu.
-#include "core/supervision.h"
+// WICK's way into the logon dialogues: the entry program's variables from what the
+// start-up read, and the caller port's DTR drop for hanging up.
+#include "core/serial_port.h"
+#include "entry/logon.h"
 #include "entry/wick.h"
 
 namespace entry {
 
-void RunCallerLogon(Wick& w, LogonStart) { core::HandOver(w.m, core::kMainMenuModule); }
+void RunCallerLogon(Wick& w, LogonStart start) {
+  EntryCall call;
+  call.system = &w.def;
+  call.userDef = w.userDef;
+  call.userTemplate = w.userTemplate;
+  if (w.command) {
+    call.commandLogon = w.command->logon;
+    call.eventMinute = w.command->eventMinute;
+  }
+  call.hangUp = [&w](core::Module&) { core::DropLine(w.Port()); };
+  RunLogon(w.m, call, start);
+}
 
 }  // namespace entry

@@ -68,12 +68,7 @@ void SysopChat(core::Module& m) {
     }
     core::CheckCarrier(m);
     if (!local.empty()) continue;
-    double slice = std::min(20.0, m.console.keyboardSlice());
-    if (m.callerLine && !core::IsLocalCall(m)) {
-      m.callerLine->Wait(slice);
-    } else {
-      m.console.WaitKey(m.clock, slice);
-    }
+    core::WaitForCallerOrSysop(m, 20.0);
   }
   core::Send(m, "");
   core::Send(m, "The sysop has ended the chat. Back to the main menu.");

@@ -12,3 +12,8 @@ for s in bench/*.sh; do
   echo "== $(basename "$s")"
   bash "$s" "$build"
 done
+for p in bench/*.py; do
+  [ -f "$p" ] || continue
+  echo "== $(basename "$p")"
+  BOARD_BIN_DIR="$build/bin" /usr/bin/python3 "$p"
+done

@@ -5,9 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
-class DosFiles;
-}  // namespace platform
+#include "core/platform/dos_files.h"
 
 namespace scripture {
 
@@ -15,11 +13,10 @@ class ReadOnlyRecords {
  public:
   ReadOnlyRecords(const platform::DosFiles& files, std::string_view dosName,
                   size_t recordLength);
-  ~ReadOnlyRecords();
   ReadOnlyRecords(const ReadOnlyRecords&) = delete;
   ReadOnlyRecords& operator=(const ReadOnlyRecords&) = delete;
 
-  size_t recordLength() const { return recordLength_; }
+  size_t recordLength() const { return file_.recordLength(); }
   // Whole records in the file.
   long RecordCount() const;
   // Record `n` (from 1); records before 1 or past the end read as zero bytes.
@@ -28,9 +25,7 @@ class ReadOnlyRecords {
   std::string GetRun(long first, long count) const;
 
  private:
-  std::string name_;
-  size_t recordLength_;
-  int fd_ = -1;
+  platform::RecordFile file_;
 };
 
 }  // namespace scripture

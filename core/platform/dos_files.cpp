@@ -245,13 +245,20 @@ std::vector<std::string> DosFiles::MatchFiles(std::string_view pattern, int attr
 
 // ---- RecordFile ----
 
-RecordFile::RecordFile(const DosFiles& files, std::string_view dosName, size_t recordLength)
-    : RecordFile(files.HostPath(dosName), recordLength) {}
+RecordFile::RecordFile(const DosFiles& files, std::string_view dosName, size_t recordLength,
+                       Access access)
+    : RecordFile(files.HostPath(dosName), recordLength, access) {}
 
-RecordFile::RecordFile(const fs::path& hostPath, size_t recordLength)
+RecordFile::RecordFile(const fs::path& hostPath, size_t recordLength, Access access)
     : path_(hostPath), recordLength_(recordLength) {
   if (recordLength_ == 0) throw BoardError(core::kBadRecordNumber, "record length 0");
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (access == kReadOnly) {
+    std::error_code ec;
+    if (fs::is_directory(path_, ec)) throw BoardError(core::kFileNotFound, path_.string() + ": a directory");
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  } else {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  }
   if (fd_ < 0) {
     const int err = errno;
     std::error_code ec;

@@ -78,8 +78,12 @@ bool MatchDosPattern(std::string_view pattern, std::string_view name);
 // records numbered from 1. The file is created when missing.
 class RecordFile {
  public:
-  RecordFile(const DosFiles& files, std::string_view dosName, size_t recordLength);
-  RecordFile(const std::filesystem::path& hostPath, size_t recordLength);
+  // kReadOnly opens an existing file for reading only: a missing file (or a
+  // directory of that name) is error 53, and nothing is created.
+  enum Access { kReadWrite, kReadOnly };
+  RecordFile(const DosFiles& files, std::string_view dosName, size_t recordLength,
+             Access access = kReadWrite);
+  RecordFile(const std::filesystem::path& hostPath, size_t recordLength, Access access = kReadWrite);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -55,6 +56,31 @@ constexpr KeySequence kSequences[] = {
     {"[19~", 'B'}, {"[20~", 'C'}, {"[21~", 'D'},
 };
 
+// The PC's upper character set (code page 437) as the terminal's UTF-8.
+constexpr const char* kCodePage437[128] = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " ",
+};
+
+// One cell as the terminal shows it; control codes never reach the terminal, so
+// text from a caller cannot drive the sysop's terminal.
+void AppendCell(std::string& out, char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 128) {
+    out += kCodePage437[u - 128];
+  } else if (u < 32 || u == 127) {
+    out += ' ';
+  } else {
+    out += c;
+  }
+}
+
 }  // namespace
 
 LocalConsole::LocalConsole() = default;
@@ -70,6 +96,11 @@ bool LocalConsole::AttachTerminal() {
     close(fd);
     return false;
   }
+  return AttachTerminalFd(fd);
+}
+
+bool LocalConsole::AttachTerminalFd(int fd) {
+  if (ttyFd_ >= 0) return true;
   auto saved = std::make_unique<termios>();
   if (tcgetattr(fd, saved.get()) != 0) {
     close(fd);
@@ -97,12 +128,13 @@ bool LocalConsole::AttachTerminal() {
 
 void LocalConsole::ReleaseTerminal() {
   if (ttyFd_ < 0) return;
-  WriteAll(ttyFd_, "\x1b[?25h\x1b[0m");
+  WriteAll(ttyFd_, "\x1b[?25h\x1b[0m\x1b[0 q");
   tcsetattr(ttyFd_, TCSANOW, saved_.get());
   gSignalTtyFd = -1;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
   close(ttyFd_);
   ttyFd_ = -1;
+  shownCursorStart_ = -1;
 }
 
 void LocalConsole::Cls() {
@@ -116,14 +148,22 @@ void LocalConsole::Locate(int row, int column) {
 }
 
 void LocalConsole::Print(std::string_view text) {
-  if (text.find('\x1d') == std::string_view::npos) {
-    LocalScreen::Print(text);
-  } else {
-    std::string moved(text);
-    for (char& c : moved)
-      if (c == '\x1d') c = '\b';
-    LocalScreen::Print(moved);
+  // The caller's colour sequences are not for the local screen, and 29 is the
+  // board's cursor-left.
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\x1b') {
+      if (i + 1 < text.size() && text[i + 1] == '[') {
+        i += 2;
+        while (i < text.size() && !(text[i] >= 0x40 && text[i] <= 0x7e)) ++i;
+      }
+      continue;
+    }
+    shown += c == '\x1d' ? '\b' : c;
   }
+  LocalScreen::Print(shown);
   Render();
 }
 
@@ -151,7 +191,7 @@ void LocalConsole::Render() {
     out += "\x1b[" + std::to_string(r + 1) + ";1H";
     std::string_view row(cells_[size_t(r)].data(), kColumns);
     size_t end = row.find_last_not_of(' ');
-    out.append(row.substr(0, end == std::string_view::npos ? 0 : end + 1));
+    for (char c : row.substr(0, end == std::string_view::npos ? 0 : end + 1)) AppendCell(out, c);
     out += "\x1b[K";
     shown_[size_t(r)] = cells_[size_t(r)];
   }
@@ -159,8 +199,41 @@ void LocalConsole::Render() {
   if (!shownValid_ || shownCursorVisible_ != cursorVisible_)
     out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
   shownCursorVisible_ = cursorVisible_;
+  if (shownCursorStart_ != cursorStart_) {
+    // Scan lines from near the top make a block cursor, the last ones an underline.
+    out += cursorStart_ <= 3 ? "\x1b[2 q" : "\x1b[4 q";
+    shownCursorStart_ = cursorStart_;
+  }
   shownValid_ = true;
   WriteAll(ttyFd_, out);
+}
+
+namespace {
+constexpr size_t kScreenBytes = LocalScreen::kRows * LocalScreen::kColumns;
+constexpr size_t kCursorBytes = 5;  // row, column, visible, shape start and stop
+}  // namespace
+
+std::string LocalConsole::SaveScreen() const {
+  std::string out;
+  out.reserve(kScreenBytes + kCursorBytes);
+  for (const auto& row : cells_) out.append(row.data(), row.size());
+  out += char(row_);
+  out += char(column_);
+  out += char(cursorVisible_ ? 1 : 0);
+  out += char(cursorStart_);
+  out += char(cursorStop_);
+  return out;
+}
+
+void LocalConsole::RestoreScreen(std::string_view saved) {
+  if (saved.size() != kScreenBytes + kCursorBytes) return;
+  for (size_t r = 0; r < size_t(kRows); ++r)
+    std::copy_n(saved.data() + r * kColumns, kColumns, cells_[r].begin());
+  const char* cursor = saved.data() + kScreenBytes;
+  LocalScreen::Locate(cursor[0], cursor[1]);
+  LocalScreen::SetCursorVisible(cursor[2] != 0);
+  LocalScreen::SetCursorShape(cursor[3], cursor[4]);
+  Render();
 }
 
 void LocalConsole::PushKeys(std::string_view keys) { keys_.append(keys); }

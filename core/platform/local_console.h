@@ -32,6 +32,8 @@ class LocalConsole : public LocalScreen {
   // program has one in the foreground; stays headless otherwise. Returns whether
   // a terminal was taken.
   bool AttachTerminal();
+  // Takes the terminal open on `fd` (the console owns it from here).
+  bool AttachTerminalFd(int fd);
   // Gives the terminal back as it was found (also done by the destructor and
   // before a hand-over's exec).
   void ReleaseTerminal();
@@ -52,9 +54,17 @@ class LocalConsole : public LocalScreen {
   // Waits up to `seconds` for a key. With a terminal it sleeps on the keyboard;
   // headless it lets `clock` idle for the time (the test clock moves on).
   virtual void WaitKey(Clock& clock, double seconds);
-  // How long a wait elsewhere (on a line) may last before the keyboard must be
-  // looked at again: short with a terminal, unbounded headless.
+  // The keyboard's descriptor, for a wait on a line that also wakes on a key; -1
+  // when headless.
+  int keyboardFd() const { return ttyFd_; }
+  // How long a wait on a line alone may last before the keyboard must be looked
+  // at again: short with a terminal, unbounded headless.
   double keyboardSlice() const { return hasTerminal() ? 0.1 : 1e9; }
+
+  // The screen (cells, cursor) as bytes, so that the next program of the call
+  // shows what this one left; RestoreScreen ignores bytes of another size.
+  std::string SaveScreen() const;
+  void RestoreScreen(std::string_view saved);
 
   // Keys as if typed on the local keyboard (tests, and the terminal reader).
   void PushKeys(std::string_view keys);
@@ -71,6 +81,7 @@ class LocalConsole : public LocalScreen {
   std::array<std::array<char, kColumns>, kRows> shown_{};
   bool shownValid_ = false;
   bool shownCursorVisible_ = true;
+  int shownCursorStart_ = -1;
 };
 
 }  // namespace platform

@@ -38,6 +38,24 @@ TEST(SendLine, PausesAfterScreenLinesAndRestartsTheCountAtOne) {
   EXPECT_EQ(d.line.pending(), "");  // each pause took one key
 }
 
+TEST(SendLine, EntryDialoguesRestartTheCountAtZeroAndDoNotCountEmptyLines) {
+  Dialogue d;
+  d.line.Type("xy");
+  d.Run([](Module& m) {
+    m.options.entryPaging = true;
+    m.s.screenLines() = 3;
+    for (int i = 1; i <= 7; ++i) {
+      core::Send(m, "line " + std::to_string(i));
+      core::Send(m, "");
+    }
+  });
+  std::vector<std::string> lines;
+  for (const std::string& l : d.line.Lines())
+    if (!l.empty()) lines.push_back(l);
+  EXPECT_THAT(lines, ElementsAre("line 1", "line 2", "line 3", "[more]", "line 4", "line 5",
+                                 "line 6", "[more]", "line 7"));
+}
+
 TEST(SendLine, NoPauseOnceTheCountIsAboveScreenLinesOrWhileAMacroRuns) {
   Dialogue d;
   d.Run([](Module& m) {
@@ -146,6 +164,23 @@ TEST(SendLine, AbortCheckPicksUpTheCallersWaitingKey) {
     EXPECT_EQ(m.key, "S");
     EXPECT_EQ(m.abortCheck, 0);
   });
+}
+
+TEST(SendLine, ARingingSecondLineIsAnsweredOnceThoughTheAnswerSendsLines) {
+  Dialogue d;
+  int answers = 0;
+  d.state.secondLineState = 2;
+  d.m.lines.secondLineRinging = [](Module&) { return true; };
+  d.m.lines.secondLineRing = [&](Module& m) {
+    ++answers;
+    core::Send(m, "Please wait a moment...call coming in...");
+    core::HandOver(m, "WCB.OVL");
+  };
+  auto to = d.Run([](Module& m) { core::Send(m, "a line"); });
+  EXPECT_EQ(to.file, "WCB.OVL");
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(d.line.transcript(), "Please wait a moment...call coming in...\n\r");
+  EXPECT_FALSE(d.m.answeringSecondLine);
 }
 
 TEST(NullsPause, WaitsTheCallersDelayAfterEachLine) {

@@ -169,6 +169,12 @@ TEST(SysopInterrupt, WipeOutFreesTheRecordAndTheCallGoesOn) {
   EXPECT_FALSE(users.Read(2).IsFree());
   EXPECT_THAT(d.console.Dump(), testing::Not(HasSubstr("WIPED OUT")));  // O cleared it
   EXPECT_EQ(d.state.portNumber(), 1);
+
+  Dialogue past;  // a record number beyond the file leaves the file as it is
+  past.state.userRecordNumber() = 9;
+  core::UserFile(past.files).Write(1, r);
+  SysopSession(past, "WO");
+  EXPECT_EQ(core::UserFile(past.files).RecordCount(), 1);
 }
 
 TEST(ErrorHandler, LogsTheLineAndSendsTheCallerToTheMainMenu) {
@@ -214,7 +220,7 @@ TEST(HandOver, MissingModuleFilesFallBackWithoutLooping) {
   }
 }
 
-TEST(HandOver, BlockCarriesEverySlotAndTheKeysTypedAhead) {
+TEST(HandOver, BlockCarriesEverySlotTheKeysTypedAheadAndTheLocalScreen) {
   Dialogue d;
   d.InstallModule("WNEXT.OVL");
   d.state.secondLineState = 2;
@@ -222,6 +228,8 @@ TEST(HandOver, BlockCarriesEverySlotAndTheKeysTypedAhead) {
   d.state.userInfo[7] = "seven";
   d.line.Type("XYZ");
   auto started = d.RunAndHandOver([](Module& m) {
+    m.console.Locate(3, 1);
+    m.console.Print("what the sysop watched");
     core::GetKey(m);
     core::HandOver(m, "WNEXT.OVL");
   });
@@ -231,6 +239,9 @@ TEST(HandOver, BlockCarriesEverySlotAndTheKeysTypedAhead) {
   core::RestoreHandOverBlock(next.m, *started[0].block);
   EXPECT_EQ(next.state, d.state);
   EXPECT_EQ(next.m.callerTypeAhead, "YZ");
+  EXPECT_EQ(next.console.Row(3), "what the sysop watched");
+  EXPECT_EQ(next.console.cursorRow(), 3);
+  EXPECT_EQ(next.console.cursorColumn(), 23);
   EXPECT_THROW(core::RestoreHandOverBlock(next.m, started[0].block->substr(0, 40)), std::runtime_error);
 }
 

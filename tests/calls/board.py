@@ -84,19 +84,29 @@ class Board:
         c.logfile_read = self.calls_log
         return c
 
-    def call(self, timeout=40, within=90):
+    def call(self, timeout=40, within=90, guest=True):
         """A caller who dials until the board answers (a board still saying goodbye to
-        the last caller is busy) and has seen the banners."""
+        the last caller is busy) and has seen the banners; a guest then looks around
+        unregistered and is on the way to the main menu, otherwise the caller is at
+        the name prompt."""
         deadline = time.time() + within
         while True:
             c = self.dial(timeout)
             i = c.expect([r"\[ Version 7\.0   Jan\. 30, 1991 \]", pexpect.EOF])
             if i == 0:
-                return c
+                break
             c.close(force=True)
             if time.time() > deadline:
                 raise RuntimeError("the board never answered")
             time.sleep(0.5)
+        c.expect("First & Last names:")
+        if guest:
+            c.send("\r")
+            c.expect(r"Are you a new user\?")
+            c.send("Y")
+            c.expect(r"Do You wish to register now\?")
+            c.send("N")
+        return c
 
     def file(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:

@@ -6,15 +6,7 @@ import unittest
 import pexpect
 
 from board import Board
-
-
-def say_goodbye(c):
-    c.expect(r"colour \(Y/N\)")
-    c.send("N")
-    c.expect("Main menu command")
-    c.send("G")
-    c.expect("Please call again|God Bless")
-    c.expect(pexpect.EOF)
+from callers import say_goodbye
 
 
 class WholeCalls(unittest.TestCase):

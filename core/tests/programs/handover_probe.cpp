@@ -80,6 +80,7 @@ void FillEverySlot(core::SessionState& s) {
   s.viewCallerSwitch() = 0;
   s.portNumber() = 1;
   s.macroMode() = 0;
+  s.nullsDelay() = 0;
   s.sessionEndMinute() = 9999;  // never reached
 }
 
@@ -151,9 +152,19 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--line-fd=own") {
-      // A line of its own: the other end stays open (and unread) across every exec.
+      // A line of its own, whose caller (a child) reads and drops what is sent.
       int sv[2];
       if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 2;
+      pid_t caller = fork();
+      if (caller < 0) return 2;
+      if (caller == 0) {
+        close(sv[1]);
+        char buf[4096];
+        while (read(sv[0], buf, sizeof buf) > 0) {
+        }
+        _exit(0);
+      }
+      close(sv[0]);
       lineFd = sv[1];
     } else if (a.rfind("--line-fd=", 0) == 0) {
       lineFd = std::stoi(a.substr(10));

@@ -1,0 +1,96 @@
+#include "entry/entry_call.h"
+
+#include "core/console.h"
+#include "core/numbers.h"
+#include "core/platform/clock.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/line.h"
+#include "core/platform/local_console.h"
+#include "core/supervision.h"
+
+namespace entry {
+namespace {
+constexpr std::string_view kTrashCanLog = "TRASHCAN.USR";
+constexpr double kDtrDropSeconds = 2;
+}  // namespace
+
+void UseEntryConsole(core::Module& m, EntryCall& call) {
+  core::ConsoleOptions& o = m.options;
+  // The call's time limit starts at logon; the next module enforces it.
+  o.timeCheck = false;
+  o.entryPaging = true;
+  o.entryInput = true;
+  o.passwordMode = false;
+  o.refusedCount = 0;
+  EntryCall* c = &call;
+  o.onCarrierLost = [c](core::Module& mm) { DropLineAndRestart(mm, *c); };
+  o.onIdleTimeout = [c](core::Module& mm) { DropLineAndRestart(mm, *c); };
+  o.onSysopEscape = [c](core::Module& mm) {
+    WriteTrashCanLine(mm, "sysop's ESC");
+    DropLineAndRestart(mm, *c);
+  };
+  o.onGarbageLimit = [c](core::Module& mm) {
+    WriteTrashCanLine(mm, "too many garbage characters");
+    DropLineAndRestart(mm, *c);
+  };
+}
+
+void DropLineAndRestart(core::Module& m, EntryCall& call) {
+  if (call.hangUp) {
+    call.hangUp(m);
+  } else if (m.callerLine && !core::IsLocalCall(m)) {
+    m.callerLine->SetDtr(false);
+    m.clock.Pause(kDtrDropSeconds);
+    m.callerLine->SetDtr(true);
+  }
+  core::RestartEntry(m);
+}
+
+void WriteTrashCanLine(core::Module& m, std::string_view reason) {
+  platform::AppendLine(m.files, kTrashCanLog,
+                       m.s.firstName() + " " + m.s.lastName() + " at " + TimeText(m) + " on " +
+                           DateText(m) + core::Printed(m.s.baudRate()) + "baud, dumped for " +
+                           std::string(reason));
+}
+
+void SendRaw(core::Module& m, std::string_view text) {
+  core::WriteCaller(m, text);
+  core::MirrorLocal(m, text);
+}
+
+std::string TimeText(core::Module& m) { return core::ClockText(long(m.clock.Timer())); }
+
+std::string DateText(core::Module& m) {
+  platform::Date d = m.clock.Today();
+  return core::DateText(d.year, d.month, d.day);
+}
+
+std::string TodayYYMMDD(core::Module& m) {
+  platform::Date d = m.clock.Today();
+  return core::DateYYMMDD(d.year, d.month, d.day);
+}
+
+int FourDigitYear(int twoDigitYear) { return twoDigitYear < 70 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
+
+namespace {
+// "YYMMDD" as a number that sorts by calendar date.
+long DateKey(std::string_view yymmdd) {
+  long yy = long(core::ValInt(core::Left(yymmdd, 2)));
+  return FourDigitYear(int(yy)) * 10000L + long(core::ValInt(core::Mid(yymmdd, 3, 4)));
+}
+}  // namespace
+
+bool DateBefore(std::string_view a, std::string_view b) { return DateKey(a) < DateKey(b); }
+
+std::string ExpiryFromToday(core::Module& m) {
+  platform::Date d = m.clock.Today();
+  int month = d.month + 4;
+  int year = d.year;
+  if (month > 12) {
+    month -= 12;
+    ++year;
+  }
+  return core::DateYYMMDD(year, month, d.day);
+}
+
+}  // namespace entry

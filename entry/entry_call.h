@@ -1,0 +1,68 @@
+// The entry program's variables for one caller's logon, and the entry program's
+// variant of the console routines: what follows a lost carrier, an idle caller, the
+// sysop's escape and too many garbage keys during the logon dialogues.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/module.h"
+#include "core/user_record.h"
+
+namespace entry {
+
+struct SystemDef;
+
+struct EntryCall {
+  // Given by the program before the logon.
+  const SystemDef* system = nullptr;
+  core::UserDef userDef;
+  core::UserRecord userTemplate;  // the new user's record being built
+  std::string commandLogon;       // the command line's answer to the name prompt
+  int eventMinute = 0;            // the command line's next event, 0 = none
+  // Hangs up the caller's line. Empty: DTR off for 2 seconds, then on again.
+  std::function<void(core::Module&)> hangUp;
+
+  // The logon's own variables.
+  std::string logonAnswer;
+  std::string typedFirstName;
+  std::string typedLastName;
+  std::string typedPassword;
+  long wantedRecord = 0;
+  int nameTries = 0;
+  int lookAround = 0;        // 1: the caller chose to look around or register
+  bool newUser = false;      // registered in this call
+  std::string todayDate;     // "YYMMDD"
+  std::string logonTime;     // "hh:mm:ss"
+  core::UserRecord recordText;
+  long callTotal = 0;        // total calls, as counted by this call's log entry
+  long logRecord = 0;
+};
+
+// Switches `m` to the entry program's console variant for the dialogues of `call`
+// (which must outlive them).
+void UseEntryConsole(core::Module& m, EntryCall& call);
+
+// Hangs up and restarts the entry program for the next caller. Does not return.
+[[noreturn]] void DropLineAndRestart(core::Module& m, EntryCall& call);
+
+// Appends the TRASHCAN.USR line for the caller now in the session.
+void WriteTrashCanLine(core::Module& m, std::string_view reason);
+
+// Text to the caller with neither a line end nor the prompt's blank.
+void SendRaw(core::Module& m, std::string_view text);
+
+// The time of day "hh:mm:ss", the date "mm-dd-yyyy" and the record date "YYMMDD".
+std::string TimeText(core::Module& m);
+std::string DateText(core::Module& m);
+std::string TodayYYMMDD(core::Module& m);
+
+// A two-digit record year as four digits: below 70 it is 20xx, else 19xx.
+int FourDigitYear(int twoDigitYear);
+// Record dates compared in calendar order (two-digit years windowed as above).
+bool DateBefore(std::string_view yymmddA, std::string_view yymmddB);
+// Today plus four months, as the expiry date is kept: "YYMMDD" with today's day.
+std::string ExpiryFromToday(core::Module& m);
+
+}  // namespace entry

@@ -1,0 +1,252 @@
+#include "entry/registration.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "core/console.h"
+#include "core/numbers.h"
+#include "core/platform/clock.h"
+#include "core/platform/dos_files.h"
+#include "core/user_record.h"
+#include "entry/logon.h"
+#include "entry/screening.h"
+#include "entry/show_text_file.h"
+#include "entry/welcome.h"
+
+namespace entry {
+namespace {
+
+constexpr char kBell = 7;
+constexpr long kWarnAt = 5;
+constexpr long kRejectAt = 12;
+constexpr std::string_view kUserDat = "USER.DAT";
+
+// Record offsets the questionnaire fills.
+constexpr size_t kFirstNameOffset = 5;
+constexpr size_t kPasswordOffset = 35;
+constexpr size_t kAddressOffset = 45;
+constexpr size_t kCityOffset = 73;
+constexpr size_t kStateOffset = 88;
+constexpr size_t kZipOffset = 90;
+constexpr size_t kPhoneOffset = 100;
+constexpr size_t kScreenLinesOffset = 118;
+constexpr size_t kNullsOffset = 121;
+constexpr size_t kComputerOffset = 133;
+constexpr size_t kBirthDateOffset = 167;
+constexpr size_t kSexOffset = 193;
+constexpr size_t kChurchRoleOffset = 194;
+
+std::string Bells(std::string_view text) { return std::string(1, kBell) + std::string(text) + std::string(1, kBell); }
+
+// One question "Enter your ...:", with the garbage warning and the rejection.
+std::string Ask(core::Module& m, EntryCall& call, Application& app, std::string_view question,
+                bool password = false) {
+  if (app.invalidCount >= kRejectAt) RefuseApplication(m, call);
+  if (app.invalidCount == kWarnAt) {
+    app.invalidCount = kWarnAt + 1;
+    core::Send(m, "");
+    core::Send(m, " WARNING!!! High garbage character count!");
+    m.clock.Pause(1);
+  }
+  core::Prompt(m, "Enter your " + std::string(question) + ":");
+  m.options.passwordMode = password;
+  core::LineInput(m);
+  return m.inputLine;
+}
+
+void Invalid(core::Module& m, Application& app) {
+  ++app.invalidCount;
+  core::Send(m, Bells("Invalid characters"));
+}
+
+// A single key, upper-cased and shown as a line.
+std::string AskKey(core::Module& m, std::string_view question) {
+  core::Prompt(m, question);
+  core::GetKey(m);
+  std::string k = core::Upper(m.key);
+  bool printable = k.size() == 1 && k[0] > ' ' && k[0] < 127;
+  core::Send(m, printable ? k : "");
+  return k;
+}
+
+// The numeric answers: an empty answer takes the default, shown.
+long AskNumber(core::Module& m, EntryCall& call, Application& app, std::string_view question,
+               std::string_view empty, size_t digits) {
+  std::string a = Ask(m, call, app, question);
+  if (a.empty()) {
+    a = empty;
+    core::Send(m, a);
+  }
+  return long(core::ValInt(core::Left(a, digits)));
+}
+
+// "MM-DD-YY" as "YYMMDD": the last two characters, the first two, the fourth and fifth.
+std::string RearrangedBirthDate(const std::string& typed) {
+  return core::Right(typed, 2) + core::Left(typed, 2) + core::Mid(typed, 4, 2);
+}
+
+void RunQuestions(core::Module& m, EntryCall& call, Application& app) {
+  core::SessionState& s = m.s;
+  core::UserRecord& t = call.userTemplate;
+  std::string a;
+  do {
+    a = Ask(m, call, app, "Firstname");
+  } while (a.empty() || a.find(' ') != std::string::npos);
+  s.firstName() = core::Left(a, 15);
+  t.SetField(kFirstNameOffset, 15, s.firstName());
+  do {
+    a = Ask(m, call, app, "Lastname");
+  } while (a.empty() || a.find(' ') != std::string::npos);
+  s.lastName() = core::Left(a, 15);
+  t.SetField(core::UserRecord::kLastNameOffset, 15, s.lastName());
+  for (;;) {
+    do {
+      a = Ask(m, call, app, "Password", true);
+    } while (a.empty());
+    s.password() = core::Left(a, 10);
+    a = Ask(m, call, app, "Enter Password again to match", true);
+    if (core::Left(a, 10) == s.password()) break;
+  }
+  t.SetField(kPasswordOffset, 10, s.password());
+
+  core::Send(m, "");
+  core::Send(m, "To gain access to this system, you MUST answer the following questions honestly & "
+                "accurately - otherwise, you will be denied further access.");
+  m.clock.Pause(2);
+  core::Send(m, "");
+
+  while ((a = Ask(m, call, app, "Address")).empty()) ++app.invalidCount;
+  app.address = core::Left(a, 20);
+  t.SetField(kAddressOffset, 20, app.address);
+  while ((a = Ask(m, call, app, "City")).empty()) ++app.invalidCount;
+  app.city = core::Left(a, 15);
+  t.SetField(kCityOffset, 15, app.city);
+  while ((a = Ask(m, call, app, "State (XX)")).empty() || core::Val(a) > 0) ++app.invalidCount;
+  app.state = core::Left(a, 2);
+  t.SetField(kStateOffset, 2, app.state);
+  while (core::Val(a = Ask(m, call, app, "Zipcode (00000-0000)")) < 1000) Invalid(m, app);
+  app.zipCode = core::Left(a, 10);
+  t.SetField(kZipOffset, 10, app.zipCode);
+  while (core::Val(a = Ask(m, call, app, "Phone Number (000-000-0000)")) == 0) Invalid(m, app);
+  app.phone = core::Left(a, 15);
+  t.SetField(kPhoneOffset, 15, app.phone);
+  for (;;) {
+    a = Ask(m, call, app, "Birthdate (MM-DD-YY)");
+    if (!a.empty() && a.find('-') == std::string::npos) continue;
+    if (a.find('-') != std::string::npos && core::Val(a) != 0) break;
+    Invalid(m, app);
+  }
+  app.birthDateTyped = a;
+  t.SetField(kBirthDateOffset, 6, RearrangedBirthDate(a));
+
+  for (;;) {
+    std::string k = AskKey(m, "Are you a (M)ale or (F)emale? ");
+    if (k == "F") {
+      t.SetField(kSexOffset, 1, "F");
+      t.SetField(kChurchRoleOffset, 1, "L");
+      break;
+    }
+    if (k != "M") continue;
+    t.SetField(kSexOffset, 1, "M");
+    for (;;) {
+      k = AskKey(m, "Are you a (B)ishop, (P)astor, (E)lder, (D)eacon, (C)hurch member, (CR=skip)? ");
+      if (k == "\r") {
+        k = "N";
+        break;
+      }
+      if (k.size() == 1 && std::string_view("BPEDC").find(k[0]) != std::string_view::npos) break;
+    }
+    t.SetField(kChurchRoleOffset, 1, k);
+    break;
+  }
+
+  long width;
+  while ((width = AskNumber(m, call, app, "Terminal width (32-40-[80]-132) CR=[80] ", "80", 3)) < 32) {
+  }
+  s.terminalWidth() = int16_t(width);
+  t.SetNumberField(core::UserRecord::kTerminalWidthOffset, 3, width);
+  long lines;
+  while ((lines = AskNumber(m, call, app, "Lines per Screen (6-[24]-43-99) CR=[24] ", "24", 2)) < 6) {
+  }
+  s.screenLines() = int16_t(lines);
+  t.SetNumberField(kScreenLinesOffset, 2, lines);
+  long nulls = std::max(0L, AskNumber(m, call, app, "Nulls in hundredths ([0]-999) CR=[0] ", "0", 3));
+  s.nullsDelay() = int16_t(nulls);
+  t.SetNumberField(kNullsOffset, 3, nulls);
+
+  core::Send(m, "What type of computer do you have? ");
+  for (std::string_view line : {"(1) = EPSON QX", "(2) = KAYPRO", "(3) = COMMODORE 128/64",
+                                "(4) = COMMODORE AMIGA", "(5) = IBM [MS-DOS]", "(6) = APPLE MACINTOSH",
+                                "(7) = APPLE  II", "(8) = ATARI ST", "(9) = OTHER"})
+    core::Send(m, line);
+  std::string k = AskKey(m, "Choose a number ");
+  // Only a digit goes into the one-digit field; anything else is "0".
+  char digit = k.size() == 1 && k[0] >= '0' && k[0] <= '9' ? k[0] : '0';
+  s.computerType() = int16_t(digit - '0');
+  t.SetField(kComputerOffset, 1, std::string(1, digit));
+}
+
+}  // namespace
+
+void RegistrationOffer(core::Module& m, EntryCall& call) {
+  core::Send(m, "You can look around, or Sign in.");
+  core::Prompt(m, "Do You wish to register now?");
+  core::AskYesNo(m);
+  if (m.key != "Y") {
+    ShowTextFile(m, "LIMITED.INF");
+    core::Send(m, "");
+    m.clock.Pause(2);
+    ContinueUnregistered(m, call);
+  }
+  ShowTextFile(m, "NEWUSER.INF");
+  Questionnaire(m, call);
+}
+
+void Questionnaire(core::Module& m, EntryCall& call) {
+  core::UserRecord& t = call.userTemplate;
+  t.SetField(0, 115, "");
+  t.SetField(core::UserRecord::kBaudCodeOffset, 1,
+             m.s.baudRate() == 0 ? std::string("x") : core::Bare(m.s.baudRate()).substr(0, 1));
+  Application app;
+  for (;;) {
+    RunQuestions(m, call, app);
+    core::Prompt(m, "Do you wish to make any changes?");
+    core::AskYesNo(m);
+    if (m.key != "Y") break;
+    app.invalidCount = 0;
+  }
+  Screening(m, call, app);
+  StoreNewUser(m, call);
+}
+
+void RefuseApplication(core::Module& m, EntryCall& call) {
+  core::Send(m, Bells("Application rejected"));
+  call.userTemplate = core::buildUserTemplate(call.userDef, m.s, m.clock.Timer());
+  m.s.password().clear();  // the applicant's password goes no further
+  ContinueUnregistered(m, call);
+}
+
+void StoreNewUser(core::Module& m, EntryCall& call) {
+  core::SessionState& s = m.s;
+  core::Send(m, "Storing information...please wait");
+  // The user file holds the passwords: when the board creates it, only the board's
+  // own user may read it.
+  if (!m.files.Exists(kUserDat)) {
+    int fd = ::open(m.files.HostPath(kUserDat).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+  core::UserFile users(m.files);
+  long record = core::findFreeRecord(users, call.userTemplate, s);
+  users.Write(record, call.userTemplate);
+  core::Send(m, "For faster logins, Use --> " + s.firstName() + " " + s.lastName() + "," + core::Bare(record));
+  for (int i = 5; i <= 13; ++i) s.userText[size_t(i)].clear();
+  s.userRecordNumber() = int16_t(record);
+  core::loadUserRecord(call.userDef, users, record, s);
+  call.newUser = true;
+  FirstLogon(m, call);
+}
+
+}  // namespace entry

@@ -1,0 +1,75 @@
+// The entry program's variant of the console routines in the logon dialogues.
+#include <gmock/gmock.h>
+
+#include "entry/tests/entry_fixture.h"
+
+namespace entry {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
+TEST_F(EntryTest, FortyGarbageCharactersHangUpWithATrashCanLine) {
+  Put(1, User("JOHN", "DOE", "SECRET"));
+  const std::string before = d.ReadFile("USER.DAT");
+  bool dtrDropped = false;
+  call.hangUp = [&](core::Module&) { dtrDropped = true; };
+  d.line.Type(std::string(45, '\x01'));
+  EXPECT_TRUE(IsRestart(Run()));
+  EXPECT_TRUE(dtrDropped);
+  EXPECT_EQ(Count("Warning, high garbage count!"), 1u);
+  EXPECT_EQ(Count("Too many Garbage characters - bye!"), 1u);
+  ASSERT_EQ(TrashCan().size(), 1u);
+  EXPECT_THAT(TrashCan()[0],
+              EndsWith(" at 12:00:00 on 01-30-1991 2400 baud, dumped for too many garbage characters"));
+  EXPECT_EQ(d.ReadFile("USER.DAT"), before);
+}
+
+TEST_F(EntryTest, BinaryNoiseAndOverlongLinesLeaveTheFilesWhole) {
+  Put(1, User("JOHN", "DOE", "SECRET"));
+  const std::string before = d.ReadFile("USER.DAT");
+  std::string noise;
+  for (int i = 0; i < 600; ++i) noise += char((i * 37 + 11) % 256);
+  d.line.Type(std::string(300, 'A') + " " + std::string(300, 'B') + "\r" + noise);
+  d.line.HangUpWhenKeysRunOut();
+  EXPECT_TRUE(IsRestart(Run()));
+  EXPECT_EQ(d.ReadFile("USER.DAT"), before);
+  EXPECT_EQ(d.ReadFile("CALLER.LOG"), "");
+}
+
+TEST_F(EntryTest, SysopEscapeTerminatesTheCaller) {
+  d.console.PushKeys("\x1b");
+  EXPECT_TRUE(IsRestart(Run()));
+  EXPECT_EQ(d.console.Row(25), "Press ESC to terminate this caller immediately");
+  ASSERT_EQ(TrashCan().size(), 1u);
+  EXPECT_THAT(TrashCan()[0], HasSubstr("baud, dumped for sysop's ESC"));
+}
+
+TEST_F(EntryTest, LostCarrierRestartsTheEntryProgramNotTheGoodbyeModule) {
+  d.line.Type("JOHN DOE\r");
+  d.line.HangUpWhenKeysRunOut();
+  auto to = Run();
+  EXPECT_TRUE(IsRestart(to)) << to.file;
+  EXPECT_EQ(d.state.carrierLost(), 0);
+}
+
+TEST_F(EntryTest, IdleCallerIsWarnedThenTimedOutAndHungUp) {
+  auto to = Run();
+  EXPECT_TRUE(IsRestart(to)) << to.file;
+  EXPECT_TRUE(Saw("\alog out in ONE minute!\a"));
+  EXPECT_TRUE(Saw("\aInput Timed Out!\a"));
+}
+
+TEST_F(EntryTest, LocalLogonTakesTheLocalKeyboard) {
+  Put(1, User("JOHN", "DOE", "SECRET"));
+  d.MakeLocalCall();
+  d.console.PushKeys("JOHN DOE\rSECRET\r");
+  EXPECT_EQ(Run(LogonStart::kWelcome).file, "WMENU.OVL");
+  EXPECT_EQ(d.state.userRecordNumber(), 1);
+  EXPECT_EQ(Get(1).Field(core::UserRecord::kBaudCodeOffset, 1), "x");
+  EXPECT_EQ(d.line.transcript(), "");
+}
+
+}  // namespace
+}  // namespace entry

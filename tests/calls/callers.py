@@ -1,0 +1,62 @@
+"""What callers do on the board, as the whole-call tests and benchmarks script it."""
+
+import pexpect
+
+
+def say_goodbye(c):
+    """From anywhere before the main menu's prompt: past the logon as a guest when it
+    is still to come, through the colour question to G."""
+    steps = [(r"First & Last names:", "\r"),       # an empty name: the new-user question
+             (r"\rPassword ", "\r"),               # a name from a front end: no password
+             (r"Are you a new user\?", "Y"),
+             (r"Do You wish to register now\?", "N"),  # look around unregistered
+             (r"colour \(Y/N\)", "N"),
+             (r"Main menu command", None)]
+    while True:
+        i = c.expect([pattern for pattern, _ in steps])
+        if steps[i][1] is None:
+            break
+        c.send(steps[i][1])
+    c.send("G")
+    c.expect("Please call again|God Bless")
+    c.expect(pexpect.EOF)
+
+
+def register(c, first, last, password):
+    """A new caller at the name prompt registers; the board then greets the new user
+    with the record number to log on by."""
+    c.send("\r")
+    c.expect(r"Are you a new user\?")
+    c.send("Y")
+    c.expect(r"Do You wish to register now\?")
+    c.send("Y")
+    for question, answer in [("Firstname", first), ("Lastname", last), ("Password", password),
+                             ("Enter Password again to match", password), ("Address", "1 Main St"),
+                             ("City", "Springfield"), (r"State \(XX\)", "IL"),
+                             ("Zipcode", "62701"), ("Phone Number", "217-555-1234"),
+                             ("Birthdate", "12-31-60")]:
+        c.expect("Enter your " + question + ".*:")
+        c.send(answer + "\r")
+    c.expect(r"\(M\)ale or \(F\)emale")
+    c.send("M")
+    c.expect(r"\(CR=skip\)")
+    c.send("\r")
+    for _ in range(3):                  # width, lines, nulls: the defaults
+        c.expect(r"CR=\[")
+        c.send("\r")
+    c.expect("Choose a number")
+    c.send("5")
+    c.expect(r"Do you wish to make any changes\?")
+    c.send("N")
+    for _ in range(4):
+        c.expect(r"Do you agree with this\?")
+        c.send("Y")
+    c.expect("For faster logins, Use --> %s %s," % (first.upper(), last.upper()))
+
+
+def log_on(c, first, last, password):
+    """A known caller at the name prompt logs on by name and password."""
+    c.send("%s %s\r" % (first, last))
+    c.expect("Password")
+    c.send(password + "\r")
+    c.expect(r"Good (morning|afternoon|evening) %s\." % first.upper())
