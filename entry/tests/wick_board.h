@@ -48,6 +48,8 @@ class ModemDouble : public platform::Line {
     connected_ = true;
     connectedAt_ = Now();
   }
+  // The caller hangs up `seconds` after the connect.
+  void HangsUpAfter(double seconds) { hangsUpAfter_ = seconds; }
   // Bytes the caller's program sends `seconds` after the connect.
   void CallerSends(double seconds, std::string bytes) { callerBytes_.emplace_back(seconds, std::move(bytes)); }
 
@@ -77,7 +79,10 @@ class ModemDouble : public platform::Line {
     Release();
     return input_.size();
   }
-  bool Carrier() override { return connected_ && Now() >= connectedAt_; }
+  bool Carrier() override {
+    const double now = Now();
+    return connected_ && now >= connectedAt_ && !(hangsUpAfter_ && now >= connectedAt_ + *hangsUpAfter_);
+  }
   bool Ring() override {
     if (!ringAt_ || answered_) return false;
     const double t = Now() - *ringAt_;
@@ -169,6 +174,7 @@ class ModemDouble : public platform::Line {
       }
     }
     if (connected_) consider(connectedAt_);
+    if (connected_ && hangsUpAfter_) consider(connectedAt_ + *hangsUpAfter_);
     return next;
   }
   void Release() {
@@ -194,6 +200,7 @@ class ModemDouble : public platform::Line {
   std::optional<double> ringAt_;
   std::string connectText_;
   bool carrierComes_ = true;
+  std::optional<double> hangsUpAfter_;
   bool answered_ = false;
   bool connected_ = false;
   double connectedAt_ = 0;

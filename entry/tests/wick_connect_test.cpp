@@ -91,6 +91,33 @@ TEST(WickConnect, MailersAnnounceThemselvesInTheFirstThreeSeconds) {
   }
 }
 
+// The same with the board's own logon behind the connect: a mailer is asked for
+// its name at once, a caller first sees the welcome.
+TEST(WickConnect, MailerGoesToTheNamePromptWithoutTheWelcome) {
+  struct Case {
+    const char* sends;
+    bool welcome;
+    const char* mailCommand;
+  } cases[] = {{"Wmail", false, "Wmail"}, {"", true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sends);
+    WickBoard b;
+    b.w.logon = nullptr;
+    b.CopyDemoFile("WELCOME.INF");
+    b.modem->CallAt(At(12, 0, 30));
+    if (*c.sends) b.modem->CallerSends(0.5, c.sends);
+    b.modem->HangsUpAfter(30);
+    Outcome o = b.Run();
+    ASSERT_TRUE(o.handOver);
+    EXPECT_EQ(o.handOver->file, "WICK") << "the caller hung up at the name prompt";
+    EXPECT_EQ(o.mailCommand, c.mailCommand);
+    const std::string& said = b.modem->transcript;
+    EXPECT_EQ(said.find("Welcome to THE LAMPLIT DEMO BOARD") != std::string::npos, c.welcome);
+    EXPECT_EQ(said.find("WICK Off-line Mailer detected!") != std::string::npos, !c.welcome);
+    EXPECT_THAT(said, HasSubstr("First & Last names:"));
+  }
+}
+
 TEST(WickConnect, CallsThatDoNotComeThroughGoBackToThePortSetUp) {
   struct Case {
     const char* name;
