@@ -147,9 +147,17 @@ void EntryErrorHandler(Wick& w, int code, int line) {
   core::BoardPorts().CloseAll();
   core::SyncChannels(m);
   // A fault that comes back at once (a port that cannot be opened) must not turn
-  // into a loop that fills the error log: wait longer each time it repeats.
+  // into a loop that fills the error log: wait longer each time it repeats. The
+  // sysop's escape ends the program meanwhile, since such a loop never reaches the
+  // key polls of the start-up and the hang-up.
   const int repeats = ++w.consecutiveErrors;
-  m.clock.Pause(repeats > 6 ? 60.0 : 10.0 * repeats);
+  for (double left = repeats > 6 ? 60.0 : 10.0 * repeats; left > 0; left -= 1.0) {
+    if (LocalKey(m) == kEscape) {
+      Show(m, "Exiting WICK by emergency.....");
+      throw core::ProgramEnd{0};
+    }
+    m.console.WaitKey(m.clock, std::min(left, 1.0));
+  }
 }
 
 core::HandOverTarget RunWick(Wick& w) {

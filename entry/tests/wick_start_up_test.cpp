@@ -152,6 +152,19 @@ TEST(WickStartUp, CorruptUserDefIsLoggedAndCallsAreStillAnswered) {
   EXPECT_EQ(b.modem->Count("ATA"), 1);
 }
 
+// A port that cannot be opened fails at every start-over; the sysop can still
+// leave with escape.
+TEST(WickErrorHandler, RepeatedPortFailureLeavesOnEscape) {
+  WickBoard b({{wick_test::kPortName, "COM3:"}});
+  b.d.console.PushKeys("q");  // taken by the start-up's key poll
+  b.d.console.PushKeys("\x1b");
+  auto o = b.Run();
+  EXPECT_EQ(o.endStatus, 0);
+  ASSERT_EQ(b.d.ErrorLog().size(), 1u);
+  EXPECT_THAT(b.d.ErrorLog()[0], HasSubstr(" - error 68 in line"));
+  EXPECT_THAT(b.Shown(), HasSubstr("Exiting WICK by emergency....."));
+}
+
 TEST(WickErrorHandler, EachErrorGetsItsMessageLogAndLine) {
   struct Case {
     int code;
