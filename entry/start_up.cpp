@@ -58,6 +58,12 @@ int CurrentMinute(Module& m) { return core::MinuteOfDay(m.clock.Timer()); }
 
 std::string LocalKey(Module& m) { return core::Upper(m.console.KeyIn()); }
 
+void EmergencyExitOnEscape(Module& m) {
+  if (LocalKey(m) != kEscape) return;
+  Show(m, "Exiting WICK by emergency.....");
+  throw core::ProgramEnd{0};
+}
+
 void LoadConfiguration(Wick& w, bool messages) {
   Module& m = w.m;
   m.s = core::SessionState{};
@@ -92,10 +98,7 @@ void StartUp(Wick& w) {
   if (!w.command) {
     // A front end answers the calls: once its caller is gone, so is this program.
     if (w.frontEnd) throw core::ProgramEnd{0};
-    if (LocalKey(m) == kEscape) {
-      Show(m, "Exiting WICK by emergency.....");
-      throw core::ProgramEnd{0};
-    }
+    EmergencyExitOnEscape(m);
     return;  // on to the hang-up and the waiting loop
   }
   const CommandLine c = *w.command;
@@ -152,10 +155,7 @@ void EntryErrorHandler(Wick& w, int code, int line) {
   // key polls of the start-up and the hang-up.
   const int repeats = ++w.consecutiveErrors;
   for (double left = repeats > 6 ? 60.0 : 10.0 * repeats; left > 0; left -= 1.0) {
-    if (LocalKey(m) == kEscape) {
-      Show(m, "Exiting WICK by emergency.....");
-      throw core::ProgramEnd{0};
-    }
+    EmergencyExitOnEscape(m);
     m.console.WaitKey(m.clock, std::min(left, 1.0));
   }
 }

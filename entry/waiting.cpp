@@ -20,7 +20,6 @@ using core::Module;
 
 namespace {
 
-constexpr std::string_view kEscape = "\x1b";
 constexpr double kBlankSeconds = 10;
 constexpr std::string_view kNetMailModule = "NETMAIL.OVL";
 
@@ -136,10 +135,7 @@ void HangUpAndWait(Wick& w) {
   core::ChooseUartRegisters(w.Port());
   core::HangUp(w.Port());
   core::SyncChannels(w.m);
-  if (LocalKey(w.m) == kEscape) {
-    Show(w.m, "Exiting WICK by emergency.....");
-    throw core::ProgramEnd{0};
-  }
+  EmergencyExitOnEscape(w.m);
   WaitingLoop(w);
 }
 

@@ -77,6 +77,9 @@ struct RestartProgram {};
 int CurrentMinute(core::Module& m);
 // Upper-cased key from the local keyboard, "" when none.
 std::string LocalKey(core::Module& m);
+// Polls the local keyboard: escape shows "Exiting WICK by emergency....." and ends
+// the program.
+void EmergencyExitOnEscape(core::Module& m);
 
 // The main() of WICK.
 int WickMain(int argc, char** argv);
