@@ -28,6 +28,8 @@ platform::Ports& BoardPorts() {
 
 bool HasBoardPorts() { return PortsSlot() != nullptr; }
 
+void DetachBoardLines() { PortsSlot().reset(); }
+
 void PulseDtr(Module& m) {
   if (HasBoardPorts()) {
     PortContext pc = MakePortContext(m);

@@ -21,6 +21,9 @@ void AttachBoardLines(Module& m);
 // The ports of this program; valid once the line layer is attached.
 platform::Ports& BoardPorts();
 bool HasBoardPorts();
+// Forgets the ports (and the clock they run on): a test that builds a board in
+// process starts and ends with this, so no test sees another's lines.
+void DetachBoardLines();
 // Drops DTR on the caller's line for 2 seconds and raises it again, through the
 // modem control register when the board's ports are there (on the line itself in
 // a test without them): how a call is hung up.

@@ -23,6 +23,14 @@ constexpr MailerWord kMailers[] = {
     {"Wmail", "WICK Off-line Mailer detected!"},
 };
 
+// What follows the connect line in the modem's reply.
+std::string CallerBytesAfterConnect(const std::string& reply) {
+  const size_t at = reply.find("ONNECT");
+  if (at == std::string::npos) return {};
+  const size_t end = reply.find_first_of("\r\n", at);
+  return end == std::string::npos ? std::string() : reply.substr(end);
+}
+
 }  // namespace
 
 void ConnectHandling(Wick& w) {
@@ -49,7 +57,9 @@ void ConnectHandling(Wick& w) {
 
   // Mail programs announce themselves right after the connect.
   const std::string signature = core::Left(m.s.systemText[2], 10);
-  std::string received;
+  // A mail program starts at once: what it sent in the second the answer waited
+  // came in with the modem's connect reply.
+  std::string received = CallerBytesAfterConnect(port.modemReply);
   for (int round = 1; round <= 3; ++round) {
     if (m.callerLine) m.callerLine->Read(received);
     if (!signature.empty() && received.find(signature) != std::string::npos) {
@@ -60,11 +70,11 @@ void ConnectHandling(Wick& w) {
       if (received.find(mailer.word) == std::string::npos) continue;
       m.s.mailCommand() = std::string(mailer.word);
       core::Send(m, mailer.message);
-      RunCallerLogon(w, LogonStart::kNamePrompt);
+      EnterLogon(w, LogonStart::kNamePrompt);
     }
     m.clock.Pause(1);
   }
-  RunCallerLogon(w, LogonStart::kWelcome);
+  EnterLogon(w, LogonStart::kWelcome);
 }
 
 }  // namespace entry

@@ -58,6 +58,12 @@ int CurrentMinute(Module& m) { return core::MinuteOfDay(m.clock.Timer()); }
 
 std::string LocalKey(Module& m) { return core::Upper(m.console.KeyIn()); }
 
+void EmergencyExitOnEscape(Module& m) {
+  if (LocalKey(m) != kEscape) return;
+  Show(m, "Exiting WICK by emergency.....");
+  throw core::ProgramEnd{0};
+}
+
 void LoadConfiguration(Wick& w, bool messages) {
   Module& m = w.m;
   m.s = core::SessionState{};
@@ -86,16 +92,13 @@ void StartUp(Wick& w) {
     m.console.Locate(1, 1);
     m.console.Cls();
     Show(m, "LOCAL LOGON...");
-    RunCallerLogon(w, LogonStart::kLocal);
+    EnterLogon(w, LogonStart::kLocal);
   }
   core::ChooseUartRegisters(w.Port());
   if (!w.command) {
     // A front end answers the calls: once its caller is gone, so is this program.
     if (w.frontEnd) throw core::ProgramEnd{0};
-    if (LocalKey(m) == kEscape) {
-      Show(m, "Exiting WICK by emergency.....");
-      throw core::ProgramEnd{0};
-    }
+    EmergencyExitOnEscape(m);
     return;  // on to the hang-up and the waiting loop
   }
   const CommandLine c = *w.command;
@@ -107,6 +110,11 @@ void StartUp(Wick& w) {
   core::OpenCallerPort(w.Port());
   core::SyncChannels(m);
   ConnectHandling(w);
+}
+
+void EnterLogon(Wick& w, LogonStart start) {
+  if (w.logon) w.logon(w, start);
+  RunCallerLogon(w, start);
 }
 
 std::string EntryErrorLogLine(Wick& w, int code, int line) {
@@ -142,14 +150,26 @@ void EntryErrorHandler(Wick& w, int code, int line) {
   core::BoardPorts().CloseAll();
   core::SyncChannels(m);
   // A fault that comes back at once (a port that cannot be opened) must not turn
-  // into a loop that fills the error log: wait longer each time it repeats.
+  // into a loop that fills the error log: wait longer each time it repeats. The
+  // sysop's escape ends the program meanwhile, since such a loop never reaches the
+  // key polls of the start-up and the hang-up.
   const int repeats = ++w.consecutiveErrors;
-  m.clock.Pause(repeats > 6 ? 60.0 : 10.0 * repeats);
+  for (double left = repeats > 6 ? 60.0 : 10.0 * repeats; left > 0; left -= 1.0) {
+    EmergencyExitOnEscape(m);
+    m.console.WaitKey(m.clock, std::min(left, 1.0));
+  }
 }
 
 core::HandOverTarget RunWick(Wick& w) {
+  // No call time runs before the logon: the new-user template set sessionEndMinute
+  // from the minute the board started waiting, and a caller answered in that
+  // minute would be told the time has expired.
+  w.m.options.timeCheck = false;
   bool atStart = true;
   for (;;) {
+    // A front end answers the calls: once its caller is gone or refused, the
+    // program ends instead of waiting on a line that never rings.
+    if (!atStart && w.frontEnd) throw core::ProgramEnd{0};
     try {
       if (atStart) StartUp(w);
       atStart = false;

@@ -20,7 +20,6 @@ using core::Module;
 
 namespace {
 
-constexpr std::string_view kEscape = "\x1b";
 constexpr double kBlankSeconds = 10;
 constexpr std::string_view kNetMailModule = "NETMAIL.OVL";
 
@@ -130,12 +129,13 @@ void SleepScreen(Wick& w, double& blankAt) {
 }  // namespace
 
 void HangUpAndWait(Wick& w) {
+  // The port set-up cannot count on the start-up having got this far: a faulty
+  // USER.DEF sends the error handler's restart here before the port was chosen.
+  core::PatchBiosPortTable(w.Port());
+  core::ChooseUartRegisters(w.Port());
   core::HangUp(w.Port());
   core::SyncChannels(w.m);
-  if (LocalKey(w.m) == kEscape) {
-    Show(w.m, "Exiting WICK by emergency.....");
-    throw core::ProgramEnd{0};
-  }
+  EmergencyExitOnEscape(w.m);
   WaitingLoop(w);
 }
 
@@ -237,7 +237,7 @@ void LocalLogon(Wick& w) {
   m.s.screenLines() = 24;
   SendBusy(w);
   m.s.portNumber() = 0;
-  RunCallerLogon(w, LogonStart::kLocal);
+  EnterLogon(w, LogonStart::kLocal);
 }
 
 }  // namespace entry

@@ -3,6 +3,7 @@
 // (welcome, name prompt, registration) is reached through RunCallerLogon.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,13 @@
 #include "entry/system_def.h"
 
 namespace entry {
+
+// Where the logon begins.
+enum class LogonStart {
+  kWelcome,     // a caller after the connect handling
+  kNamePrompt,  // a detected mailer: straight to the name prompt
+  kLocal,       // the sysop at the local keyboard
+};
 
 struct Wick {
   explicit Wick(core::Module& module) : m(module) {}
@@ -24,15 +32,11 @@ struct Wick {
   std::optional<core::PortContext> port;  // the caller port's routines, once chosen
   std::string workText;                   // the error log line's work text
   int consecutiveErrors = 0;
+  // Where a caller goes once WICK is done with the line; empty: RunCallerLogon.
+  // Tests put their own end of the call here.
+  std::function<void(Wick&, LogonStart)> logon;
 
   core::PortContext& Port();
-};
-
-// Where the logon begins.
-enum class LogonStart {
-  kWelcome,     // a caller after the connect handling
-  kNamePrompt,  // a detected mailer: straight to the name prompt
-  kLocal,       // the sysop at the local keyboard
 };
 
 // The whole of WICK's run: returns where the call goes (throws core::ProgramEnd
@@ -54,6 +58,8 @@ std::string EntryErrorLogLine(Wick& w, int code, int line);
 
 // The logon, from the welcome (or the name prompt) to the hand-over.
 [[noreturn]] void RunCallerLogon(Wick& w, LogonStart start);
+// Goes to the logon: w.logon when set, else RunCallerLogon.
+[[noreturn]] void EnterLogon(Wick& w, LogonStart start);
 
 // Reads SYSTEM.DEF and USER.DEF and builds the new-user template (start-up step 2
 // and 3); `messages` shows what the first reading shows.
@@ -71,6 +77,9 @@ struct RestartProgram {};
 int CurrentMinute(core::Module& m);
 // Upper-cased key from the local keyboard, "" when none.
 std::string LocalKey(core::Module& m);
+// Polls the local keyboard: escape shows "Exiting WICK by emergency....." and ends
+// the program.
+void EmergencyExitOnEscape(core::Module& m);
 
 // The main() of WICK.
 int WickMain(int argc, char** argv);

@@ -15,6 +15,11 @@ void ScriptedConsole::WaitKey(platform::Clock& clock, double seconds) {
   clock.IdlePoll(seconds);
 }
 
+void ScriptedConsole::Print(std::string_view text) {
+  printed += text;
+  LocalConsole::Print(text);
+}
+
 Dialogue::Dialogue() : files(dir.path()), line(clock), m(state, files, clock, console) {
   core::SessionState& s = state;
   s.firstName() = "JOHN";

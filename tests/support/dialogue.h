@@ -37,7 +37,10 @@ struct ScriptExhausted {
 class ScriptedConsole : public platform::LocalConsole {
  public:
   void WaitKey(platform::Clock& clock, double seconds) override;
+  // Keeps what was printed, since the screen itself is cleared and redrawn.
+  void Print(std::string_view text) override;
   double starvedSeconds = 0;
+  std::string printed;  // everything printed on the local screen, in order
 };
 
 // What a recorded hand-over saw.
