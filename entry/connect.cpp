@@ -36,6 +36,7 @@ std::string CallerBytesAfterConnect(const std::string& reply) {
 void ConnectHandling(Wick& w) {
   Module& m = w.m;
   core::PortContext& port = w.Port();
+  StartCallClock(m);
   if (m.s.viewCallerSwitch() > 0) {
     const platform::Date d = m.clock.Today();
     m.console.PrintLine("Connect" + core::Signed(m.s.baudRate()) + " baud at " +

@@ -58,6 +58,10 @@ int CurrentMinute(Module& m) { return core::MinuteOfDay(m.clock.Timer()); }
 
 std::string LocalKey(Module& m) { return core::Upper(m.console.KeyIn()); }
 
+void StartCallClock(Module& m) {
+  m.s.logonMinute() = int32_t(core::RoundHalfEven(m.clock.Timer() / 60.0) % 1440);
+}
+
 void EmergencyExitOnEscape(Module& m) {
   if (LocalKey(m) != kEscape) return;
   Show(m, "Exiting WICK by emergency.....");
@@ -92,6 +96,7 @@ void StartUp(Wick& w) {
     m.console.Locate(1, 1);
     m.console.Cls();
     Show(m, "LOCAL LOGON...");
+    StartCallClock(m);
     EnterLogon(w, LogonStart::kLocal);
   }
   core::ChooseUartRegisters(w.Port());

@@ -237,6 +237,7 @@ void LocalLogon(Wick& w) {
   m.s.screenLines() = 24;
   SendBusy(w);
   m.s.portNumber() = 0;
+  StartCallClock(m);
   EnterLogon(w, LogonStart::kLocal);
 }
 

@@ -77,6 +77,9 @@ struct RestartProgram {};
 int CurrentMinute(core::Module& m);
 // Upper-cased key from the local keyboard, "" when none.
 std::string LocalKey(core::Module& m);
+// The call starts now: logonMinute counts from here until the logon sets it again,
+// so a caller who never logs on is told a true connect time at goodbye.
+void StartCallClock(core::Module& m);
 // Polls the local keyboard: escape shows "Exiting WICK by emergency....." and ends
 // the program.
 void EmergencyExitOnEscape(core::Module& m);

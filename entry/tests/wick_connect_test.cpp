@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/numbers.h"
 #include "entry/tests/wick_board.h"
 
 namespace {
@@ -48,6 +49,9 @@ TEST(WickConnect, AnsweredCallGetsTheBanners) {
     EXPECT_THAT(b.modem->Lines(), ElementsAre(c.firstLine, "", "[ THE LAMPLIT BULLETIN BOARD ]",
                                               "[ Version 7.0   Jan. 30, 1991 ]", ""));
     EXPECT_EQ(b.modem->Count("ATA"), 1);
+    // The connect time of a caller who never logs on counts from the answer.
+    const int answered = core::MinuteOfDay(c.ringsAt);
+    EXPECT_THAT(b.d.state.logonMinute(), testing::AnyOf(answered, (answered + 1) % 1440));
   }
 }
 
