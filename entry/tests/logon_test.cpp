@@ -135,6 +135,9 @@ struct Bookkeeping {
   bool expired;
 };
 
+// Shown in the test's listing as its name says it, never as raw bytes.
+void PrintTo(const Bookkeeping& b, std::ostream* os) { *os << "level " << b.level << ", drop " << b.dropFlag; }
+
 class BookkeepingTest : public EntryTest, public ::testing::WithParamInterface<Bookkeeping> {};
 
 TEST_P(BookkeepingTest, LevelAndScreens) {
@@ -167,7 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Bookkeeping{5, 5, "1", "910501", 5, false, false},  // no penalty at 5
                       Bookkeeping{4, 5, "1", "000000", 4, false, false},  // never logged on yet
                       Bookkeeping{3, 5, "0", "910101", 3, false, true},   // expired: no promotion
-                      Bookkeeping{3, 5, "0", "990101", 4, false, false}));
+                      Bookkeeping{3, 5, "0", "990101", 4, false, false}),
+    // Named by the case, so that the test's name never depends on the bytes of the case.
+    [](const ::testing::TestParamInfo<Bookkeeping>& info) {
+      const Bookkeeping& b = info.param;
+      return "Level" + std::to_string(b.level) + "Drop" + b.dropFlag + "Expiry" + b.expiry;
+    });
 
 TEST_F(EntryTest, NewDayResetsTheDayAndSetsTheTableAllowanceUpToTheLimit) {
   core::UserRecord r = User("JOHN", "DOE", "SECRET", 4);

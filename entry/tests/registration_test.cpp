@@ -158,6 +158,9 @@ struct Refusal {
   bool hangUp;              // else rejected, on as unregistered
 };
 
+// Shown in the test's listing by its name, never as raw bytes.
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
 class ScreeningTest : public RegistrationTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(ScreeningTest, RefusedAndLogged) {
