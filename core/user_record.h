@@ -81,7 +81,26 @@ class UserRecord {
   // The sysop's wipe-out: last name and password (offsets 20..44) blanked.
   void Free();
 
-  // Fixed offsets other modules write back.
+  // The fields' offsets, for the modules that read or write single fields.
+  static constexpr size_t kUserCodeOffset = 0;
+  static constexpr size_t kFirstNameOffset = 5;
+  static constexpr size_t kPasswordOffset = 35;
+  static constexpr size_t kAddressOffset = 45;
+  static constexpr size_t kHomeBaseNameOffset = 65;
+  static constexpr size_t kCityOffset = 73;
+  static constexpr size_t kStateOffset = 88;
+  static constexpr size_t kZipCodeOffset = 90;
+  static constexpr size_t kPhoneOffset = 100;
+  static constexpr size_t kScreenLinesOffset = 118;
+  static constexpr size_t kNullsDelayOffset = 121;
+  static constexpr size_t kComputerTypeOffset = 133;
+  static constexpr size_t kDailyMinutesOffset = 135;
+  static constexpr size_t kCallMinutesOffset = 138;
+  static constexpr size_t kChatMinutesOffset = 141;
+  static constexpr size_t kBirthDateOffset = 167;
+  static constexpr size_t kPrivateMailCountOffset = 184;  // 1 digit, message module
+  static constexpr size_t kSexOffset = 193;
+  static constexpr size_t kChurchRoleOffset = 194;
   static constexpr size_t kLastNameOffset = 20;
   static constexpr size_t kTerminalWidthOffset = 115;
   static constexpr size_t kAccessLevelOffset = 120;

@@ -24,11 +24,11 @@ constexpr int kMinutesPerDay = 1440;
 constexpr char kBell = 7;
 
 // Record fields the logon compares and writes.
-constexpr size_t kPasswordOffset = 35;
+constexpr size_t kPasswordOffset = core::UserRecord::kPasswordOffset;
 constexpr size_t kPasswordLength = 10;
 constexpr size_t kLastNameLength = 15;
-constexpr size_t kDailyMinutesOffset = 135;
-constexpr size_t kCallMinutesOffset = 138;
+constexpr size_t kDailyMinutesOffset = core::UserRecord::kDailyMinutesOffset;
+constexpr size_t kCallMinutesOffset = core::UserRecord::kCallMinutesOffset;
 
 std::string_view RightTrimmed(std::string_view s) {
   size_t n = s.find_last_not_of(' ');

@@ -23,19 +23,19 @@ constexpr long kWarnAt = 5;
 constexpr long kRejectAt = 12;
 
 // Record offsets the questionnaire fills.
-constexpr size_t kFirstNameOffset = 5;
-constexpr size_t kPasswordOffset = 35;
-constexpr size_t kAddressOffset = 45;
-constexpr size_t kCityOffset = 73;
-constexpr size_t kStateOffset = 88;
-constexpr size_t kZipOffset = 90;
-constexpr size_t kPhoneOffset = 100;
-constexpr size_t kScreenLinesOffset = 118;
-constexpr size_t kNullsOffset = 121;
-constexpr size_t kComputerOffset = 133;
-constexpr size_t kBirthDateOffset = 167;
-constexpr size_t kSexOffset = 193;
-constexpr size_t kChurchRoleOffset = 194;
+constexpr size_t kFirstNameOffset = core::UserRecord::kFirstNameOffset;
+constexpr size_t kPasswordOffset = core::UserRecord::kPasswordOffset;
+constexpr size_t kAddressOffset = core::UserRecord::kAddressOffset;
+constexpr size_t kCityOffset = core::UserRecord::kCityOffset;
+constexpr size_t kStateOffset = core::UserRecord::kStateOffset;
+constexpr size_t kZipOffset = core::UserRecord::kZipCodeOffset;
+constexpr size_t kPhoneOffset = core::UserRecord::kPhoneOffset;
+constexpr size_t kScreenLinesOffset = core::UserRecord::kScreenLinesOffset;
+constexpr size_t kNullsOffset = core::UserRecord::kNullsDelayOffset;
+constexpr size_t kComputerOffset = core::UserRecord::kComputerTypeOffset;
+constexpr size_t kBirthDateOffset = core::UserRecord::kBirthDateOffset;
+constexpr size_t kSexOffset = core::UserRecord::kSexOffset;
+constexpr size_t kChurchRoleOffset = core::UserRecord::kChurchRoleOffset;
 
 std::string Bells(std::string_view text) { return std::string(1, kBell) + std::string(text) + std::string(1, kBell); }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view kWordList = "TRASHCAN.TXT";
 constexpr std::string_view kPasswordList = "TRASHCAN.PWS";
 constexpr size_t kDotEvery = 50;
-constexpr size_t kPasswordOffset = 35;
+constexpr size_t kPasswordOffset = core::UserRecord::kPasswordOffset;
 
 // The items of a screening list, separated by commas or line ends (quotes may hold
 // a comma). A missing list has none; an empty one is deleted.

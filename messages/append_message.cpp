@@ -13,7 +13,7 @@
 namespace messages {
 namespace {
 
-constexpr size_t kPrivateMailCountOffset = 184;  // one digit
+constexpr size_t kPrivateMailCountOffset = core::UserRecord::kPrivateMailCountOffset;  // one digit
 constexpr size_t kNewMessageCountOffset = core::UserRecord::kNewMessageCountOffset;
 
 uint64_t HostFileLength(const std::filesystem::path& path) {
