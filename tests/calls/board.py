@@ -27,10 +27,8 @@ class Board:
     def __init__(self, keep=False):
         self.dir = tempfile.mkdtemp(prefix="whole-call-")
         self.keep = keep
-        for name in os.listdir(os.path.join(SOURCE, "board")):
-            src = os.path.join(SOURCE, "board", name)
-            if os.path.isfile(src):
-                shutil.copy(src, self.dir)
+        # The demo board's whole tree: its files and the folders it ships with content.
+        shutil.copytree(os.path.join(SOURCE, "board"), self.dir, dirs_exist_ok=True)
         for name in os.listdir(BIN):
             shutil.copy(os.path.join(BIN, name), self.dir)
         for d in ("FILES/GENERAL", "FILES/UPLOADS", "FILES/PRIVATE", "INFO", "SCRIPT", "WORK",
