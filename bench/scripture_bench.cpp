@@ -48,7 +48,8 @@ void BM_BuildKjv(benchmark::State& state) {
   }
   for (auto _ : state) {
     auto built = scripture::BuildTranslation(scripture::ParseVerseList(list), KjvNames(), {40});
-    scripture::WriteTranslation(built, Dir() / "SCRIPT", "KJV");
+    platform::DosFiles out(Dir());
+    scripture::WriteTranslation(built, out, "SCRIPT\\", "KJV");
   }
 }
 BENCHMARK(BM_BuildKjv)->Unit(benchmark::kMillisecond);
@@ -63,7 +64,8 @@ void BM_LookupAndRead(benchmark::State& state, const char* reference) {
       return;
     }
     auto built = scripture::BuildTranslation(scripture::ParseVerseList(list), KjvNames(), {40});
-    scripture::WriteTranslation(built, Dir() / "SCRIPT", "KJV");
+    platform::DosFiles out(Dir());
+    scripture::WriteTranslation(built, out, "SCRIPT\\", "KJV");
   }
   platform::DosFiles files(Dir());
   scripture::ScriptureFiles sf(files, "SCRIPT\\", [](const std::string&) {});

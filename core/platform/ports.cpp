@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/clock.h"
 #include "core/platform/line_state.h"
 #include "core/platform/serial_line.h"
