@@ -83,7 +83,10 @@ void AttachBoardLines(Module& m) {
   const platform::HostDef def = platform::LoadHostDef(m.files.HostPath("HOST.DEF"));
   ProblemsSlot() = def.problems;
   for (const auto& [letter, dir] : def.drives) m.files.MapDrive(letter, dir);
-  if (!PortsSlot()) PortsSlot() = std::make_unique<platform::Ports>(def, m.clock);
+  if (!PortsSlot()) {
+    PortsSlot() = std::make_unique<platform::Ports>(def, m.clock);
+    platform::AdoptRestartLines(*PortsSlot());
+  }
   SyncChannels(m);
 }
 
@@ -110,6 +113,7 @@ void InstallBoardLines() {
     SyncChannels(m);
   };
   hooks.saveLines = [](Module&) { return platform::SaveLines(BoardPorts()); };
+  hooks.saveForRestart = [](Module&) { return platform::SaveForRestart(BoardPorts()); };
   hooks.restoreLines = [](Module& m, std::string_view saved) {
     platform::RestoreLines(BoardPorts(), saved);
     SyncChannels(m);

@@ -13,6 +13,7 @@
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
 #include "core/platform/handover_exec.h"
+#include "core/platform/ports.h"
 #include "core/supervision.h"
 
 namespace core {
@@ -64,6 +65,7 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ProgramOption
   std::string blockError;
   try {
     block = platform::TakeSessionBlock(argc, argv);
+    platform::TakeRestartLines(argc, argv);
   } catch (const std::exception& e) {
     blockError = e.what();
   }
