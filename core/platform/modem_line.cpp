@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -145,6 +146,10 @@ void ModemLine::AcceptWaiting() {
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     if (ringFd_ < 0 && callFd_ < 0 && !offHook_) {
+      // A caller's keys and their echo go one or two bytes at a time: none of them
+      // may wait for the acknowledgement of the one before.
+      const int on = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       ringFd_ = fd;
       ringSince_ = clock_.Timer();
       ringsReported_ = 0;
