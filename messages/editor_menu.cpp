@@ -62,6 +62,9 @@ void EditMenu(Editor& e) {
     } else if (k == "R" || k == "Q") {
       DefaultMessage(m.s);
       ReviewMessage(e, k == "Q");
+    } else if (k == "B") {
+      DefaultMessage(m.s);
+      InsertScripture(e);
     } else {
       DefaultMessage(m.s);
       EditLine(e);

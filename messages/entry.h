@@ -75,6 +75,8 @@ void DeleteLine(Editor& e);
 void InsertLine(Editor& e);
 // Review (quote false) or Quote (quote true) a message of the base.
 void ReviewMessage(Editor& e, bool quote);
+// The scripture command: verses by reference shown and inserted, or a word search.
+void InsertScripture(Editor& e);
 // Save into the base; false when the base refused it (the caller stays in the menu).
 bool SaveMessage(Editor& e);
 
