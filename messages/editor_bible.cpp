@@ -4,12 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "core/board_error.h"
 #include "core/console.h"
 #include "core/numbers.h"
-#include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
-#include "core/supervision.h"
 #include "messages/entry.h"
 #include "messages/message_records.h"
 #include "scripture/scripture_reader.h"
@@ -233,16 +230,9 @@ class ScriptureCommand {
 }  // namespace
 
 void InsertScripture(Editor& e) {
-  try {
-    ScriptureCommand(e).Run();
-  } catch (const core::BoardError& error) {
-    // A scripture file missing or broken costs the caller the scripture, not the
-    // message: the sysop finds it in the error log, the caller is back in the menu.
-    platform::AppendLine(e.m.files, core::kErrorLog,
-                         core::ErrorLogLine(e.m, error.code(), error.line()));
-    Say(e.m, "");
-    Say(e.m, "Scripture is not available on this board just now.");
-  }
+  // A scripture file missing or broken costs the caller the scripture, not the message.
+  KeepMessageThrough(e, "Scripture is not available on this board just now.",
+                     [&] { ScriptureCommand(e).Run(); });
 }
 
 }  // namespace messages::entry

@@ -50,6 +50,24 @@ bool PlainFileName(std::string_view name) {
   return platform::IsDosName(name) && name.find("..") == std::string_view::npos;
 }
 
+// The file's lines into the message, each shown as it is read.
+void ReadLines(Editor& e, const std::string& path) {
+  core::Module& m = e.m;
+  platform::TextReader in(m.files, path);
+  while (!in.Eof()) {
+    std::string line = in.LineInput();
+    core::Send(m, line);
+    m.lineCount = 0;
+    std::string stored = line + " ";
+    if (e.precise) {
+      stored += kEnd;
+    } else if (stored.size() < 5) {
+      stored += kEnd + " " + kEnd;
+    }
+    if (!AppendLine(e, stored)) return;
+  }
+}
+
 }  // namespace
 
 std::string StoredText(std::string_view shown) {
@@ -199,19 +217,8 @@ void ReadFileIntoMessage(Editor& e) {
     AsciiUpload(e);
     return;
   }
-  platform::TextReader in(m.files, path);
-  while (!in.Eof()) {
-    std::string line = in.LineInput();
-    core::Send(m, line);
-    m.lineCount = 0;
-    std::string stored = line + " ";
-    if (e.precise) {
-      stored += kEnd;
-    } else if (stored.size() < 5) {
-      stored += kEnd + " " + kEnd;
-    }
-    if (!AppendLine(e, stored)) return;
-  }
+  KeepMessageThrough(e, "The rest of " + name + " could not be read.",
+                     [&] { ReadLines(e, path); });
 }
 
 bool EndOfEntry(Editor& e) {
