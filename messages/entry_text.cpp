@@ -23,7 +23,7 @@ void AskPrecise(Editor& e) {
 }
 
 void WarnMinutesLeft(core::Module& m) {
-  long left = m.s.sessionEndMinute() - long(core::RoundHalfEven(m.clock.Timer() / 60));
+  long left = long(core::RoundHalfEven(m.s.sessionEndMinute() - m.clock.Timer() / 60));
   if (left < 0) left += 1440;
   if (left == 5 || left == 2 || left == 1)
     core::Send(m, m.s.attr(8) + "Warning!  " + m.s.attr(7) + core::Signed(left) + m.s.attr(8) +
