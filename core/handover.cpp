@@ -1,7 +1,5 @@
 #include "core/handover.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -10,6 +8,7 @@
 #include "core/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
+#include "core/platform/programs.h"
 #include "core/platform/session_transfer.h"
 #include "core/supervision.h"
 
@@ -34,11 +33,6 @@ std::string_view TakeField(std::string_view& rest, const char* what) {
   std::string_view field = rest.substr(4, n);
   rest.remove_prefix(4 + n);
   return field;
-}
-
-bool Runnable(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec) && access(p.c_str(), X_OK) == 0;
 }
 
 // Where the call goes when `file` could not be started: the main menu, then the
@@ -98,7 +92,7 @@ std::optional<std::filesystem::path> FindModuleFile(Module& m, std::string_view 
   }
   for (const std::string& name : names) {
     std::filesystem::path p = m.files.HostPath(name);
-    if (Runnable(p)) return p;
+    if (platform::IsRunnable(p)) return p;
   }
   return std::nullopt;
 }
@@ -108,8 +102,14 @@ void PerformHandOver(Module& m, HandOverTarget target, const ExecFunction& exec)
     int code = kFileNotFound;
     if (auto program = FindModuleFile(m, target.file)) {
       std::optional<std::string> block;
-      if (target.keepSession) block = SaveHandOverBlock(m);
-      if (exec(*program, block, m.programArgs)) return;
+      std::vector<std::string> args = m.programArgs;
+      if (target.keepSession) {
+        block = SaveHandOverBlock(m);
+      } else if (m.lines.saveForRestart) {
+        std::string kept = m.lines.saveForRestart(m);
+        if (!kept.empty()) args.push_back(std::move(kept));
+      }
+      if (exec(*program, block, args)) return;
       code = errno == ENOENT ? kFileNotFound : ErrorCodeForErrno(errno);
     }
     ModuleErrorHandler(m, code, target.line);

@@ -23,6 +23,7 @@ class Clock;
 class DosFiles;
 class Line;
 class LocalConsole;
+class Programs;
 }  // namespace platform
 
 namespace core {
@@ -66,6 +67,9 @@ struct LineHooks {
   std::function<std::string(Module&)> saveLines;
   // Sets channel 10 and 11 of a module from what saveLines gave.
   std::function<void(Module&, std::string_view)> restoreLines;
+  // What the lines keep across a fresh start of the entry program, as an argument
+  // for it (empty: nothing).
+  std::function<std::string(Module&)> saveForRestart;
 };
 
 // The line layer a program installs before RunModule (copied into each Module).
@@ -126,6 +130,9 @@ struct Module {
   // Set while the second line's ring is being answered: the answer sends lines to
   // the caller itself, and those must not answer the ring again.
   bool answeringSecondLine = false;
+  // The programs the module runs (transfer programs, archivers, the batch job);
+  // null: HOST.DEF's program map (see core/run_program.h).
+  platform::Programs* programs = nullptr;
   // Module-specific text at the end of an -ERRORS-.ERR line.
   std::string errorText;
   // Arguments the next program is given again (after the session descriptor).
