@@ -217,9 +217,7 @@ void SendLine(Module& m) {
     if (m.options.timeCheck) TimeCheck(m);
     CheckSecondLineRing(m);
     if (m.abortCheck) {
-      std::string k = Upper(m.console.KeyIn());
-      if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
-      m.key = k;
+      CheckKeyboard(m);
       m.abortCheck = 0;
     }
     bool local = IsLocalCall(m);
@@ -268,6 +266,12 @@ void SendLine(Module& m) {
     m.outLine = std::move(m.carryLine);
     m.carryLine.clear();
   }
+}
+
+void CheckKeyboard(Module& m) {
+  std::string k = Upper(m.console.KeyIn());
+  if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
+  m.key = k;
 }
 
 void NullsPause(Module& m) {
