@@ -5,11 +5,13 @@
 //   msgbase DIR list STEM             one line per message
 //   msgbase DIR show STEM N           one message, header and text
 //   msgbase DIR notices               the new-message notices of INDEX.MSG
-//   msgbase DIR post STEM LEVEL FROM TO SUBJECT [NETDIR]
+//   msgbase DIR post STEM LEVEL[,RESTRICTION] FROM TO SUBJECT [NETDIR]
 //                                     a message from FROM ("FIRST LAST,N") to TO
 //                                     ("FIRST LAST,N" or *ALL*), its text read from
 //                                     standard input, saved as the editor saves;
-//                                     the network copies go to NETDIR (else DIR)
+//                                     the base's restriction (A, P, Y, X; default
+//                                     A) goes into its notice; the network copies
+//                                     go to NETDIR (else DIR)
 //
 // DIR is the host folder of the message files. LEVEL defaults to the level the
 // base's first record carries.
@@ -37,7 +39,7 @@ int Usage() {
                "       msgbase DIR list STEM\n"
                "       msgbase DIR show STEM N\n"
                "       msgbase DIR notices\n"
-               "       msgbase DIR post STEM LEVEL FROM TO SUBJECT [NETDIR] < TEXT\n");
+               "       msgbase DIR post STEM LEVEL[,RESTRICTION] FROM TO SUBJECT [NETDIR] < TEXT\n");
   return 2;
 }
 
@@ -185,7 +187,8 @@ int Post(platform::DosFiles& files, const std::string& stem, long level,
   message.addresseeNumber = to == "*ALL*" ? 0 : NameNumber(to);
   message.addresseeLastName = to == "*ALL*" ? to : NameLast(to);
   message.senderLastName = NameLast(from);
-  message.restriction = "A";
+  size_t comma = args[3].find(',');
+  message.restriction = comma == std::string::npos ? "A" : core::Upper(args[3].substr(comma + 1, 1));
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
