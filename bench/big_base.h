@@ -73,7 +73,8 @@ struct BigBase {
   // Puts the base back as it was made, before the next append.
   void Restore() {
     fs::resize_file(dir / "GENERAL.MSG", msgSize);
-    platform::RecordFile msg(dir / "GENERAL.MSG", messages::kMessageRecordLength);
+    platform::DosFiles files(dir);
+    platform::RecordFile msg(files, "GENERAL.MSG", messages::kMessageRecordLength);
     msg.Put(1, firstRecord);
     msg.Put(long(msgSize / messages::kMessageRecordLength), messages::EndMarkerRecord());
     std::ofstream(dir / "GENERAL.IDX", std::ios::binary) << idx;

@@ -41,7 +41,7 @@ void AppendOnce(platform::DosFiles& files, bool flush) {
   MessageDirs dirs{"", "NET\\"};
   auto base = OpenBase(files, "", "GENERAL", 5, RepairVariant::kEditor);
   AppendPlan plan = PlanAppend(files, dirs, *base, Message("Benchmark"));
-  ApplyWrites(*base, plan, plan.writes.size(), flush);
+  ApplyWrites(files, *base, plan, plan.writes.size(), flush);
 }
 
 void BM_Append(benchmark::State& state) {

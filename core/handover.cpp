@@ -1,7 +1,5 @@
 #include "core/handover.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -10,7 +8,8 @@
 #include "core/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
-#include "core/platform/session_transfer.h"
+#include "core/platform/handover_exec.h"
+#include "core/platform/programs.h"
 #include "core/supervision.h"
 
 namespace core {
@@ -34,11 +33,6 @@ std::string_view TakeField(std::string_view& rest, const char* what) {
   std::string_view field = rest.substr(4, n);
   rest.remove_prefix(4 + n);
   return field;
-}
-
-bool Runnable(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec) && access(p.c_str(), X_OK) == 0;
 }
 
 // Where the call goes when `file` could not be started: the main menu, then the
@@ -82,7 +76,13 @@ ExecFunction RealExec(Module& m) {
               const std::vector<std::string>& args) {
     bool hadTerminal = m.console.hasTerminal();
     m.console.ReleaseTerminal();
-    platform::ExecProgram(program.string(), block, args);
+    try {
+      platform::ExecProgram(program.string(), block, args);
+    } catch (...) {
+      // The block could not be written: the sysop keeps the screen for what follows.
+      if (hadTerminal) m.console.AttachTerminal();
+      throw;
+    }
     int err = errno;
     if (hadTerminal) m.console.AttachTerminal();
     errno = err;
@@ -98,7 +98,7 @@ std::optional<std::filesystem::path> FindModuleFile(Module& m, std::string_view 
   }
   for (const std::string& name : names) {
     std::filesystem::path p = m.files.HostPath(name);
-    if (Runnable(p)) return p;
+    if (platform::IsRunnable(p)) return p;
   }
   return std::nullopt;
 }
@@ -106,13 +106,29 @@ std::optional<std::filesystem::path> FindModuleFile(Module& m, std::string_view 
 void PerformHandOver(Module& m, HandOverTarget target, const ExecFunction& exec) {
   for (;;) {
     int code = kFileNotFound;
+    const std::string errorText = m.errorText;
     if (auto program = FindModuleFile(m, target.file)) {
-      std::optional<std::string> block;
-      if (target.keepSession) block = SaveHandOverBlock(m);
-      if (exec(*program, block, m.programArgs)) return;
-      code = errno == ENOENT ? kFileNotFound : ErrorCodeForErrno(errno);
+      try {
+        std::optional<std::string> block;
+        std::vector<std::string> args = m.programArgs;
+        if (target.keepSession) {
+          block = SaveHandOverBlock(m);
+        } else if (m.lines.saveForRestart) {
+          std::string kept = m.lines.saveForRestart(m);
+          if (!kept.empty()) args.push_back(std::move(kept));
+        }
+        if (exec(*program, block, args)) return;
+        code = errno == ENOENT ? kFileNotFound : ErrorCodeForErrno(errno);
+      } catch (const std::exception& e) {
+        // The block did not reach the next program (a memory file that could not be
+        // made or written): the call takes the way a missing module file takes.
+        const auto* error = dynamic_cast<const BoardError*>(&e);
+        code = error ? error->code() : kDeviceIoError;
+        m.errorText += std::string(" (") + e.what() + ")";
+      }
     }
     ModuleErrorHandler(m, code, target.line);
+    m.errorText = errorText;
     std::optional<HandOverTarget> next = Fallback(target);
     if (!next) {
       m.console.PrintLine("Cannot start " + target.file + ": the board stops here.");

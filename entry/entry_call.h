@@ -55,8 +55,6 @@ void WriteTrashCanLine(core::Module& m, std::string_view reason);
 void SendRaw(core::Module& m, std::string_view text);
 
 // The time of day "hh:mm:ss", the date "mm-dd-yyyy" and the record date "YYMMDD".
-std::string TimeText(core::Module& m);
-std::string DateText(core::Module& m);
 std::string TodayYYMMDD(core::Module& m);
 
 // The century rule of record dates (core/numbers.h).

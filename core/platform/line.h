@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class TelnetCodec;
+
 class Line {
  public:
   virtual ~Line() = default;
@@ -44,12 +46,22 @@ class Line {
   // The descriptors and state the next program needs to carry on the line after a
   // hand-over (modem state, telnet options, bytes read but not yet taken).
   virtual std::string SaveState() = 0;
+  // What of the line crosses a fresh start of the entry program, which keeps no call:
+  // the emulated modem's listener and the callers waiting on it, so that nobody who
+  // rings meanwhile is turned away. Empty for lines with nothing to keep.
+  virtual std::string SaveForRestart() { return {}; }
 
   // The descriptor the caller's bytes travel on, for running a program with the
   // caller's line as its standard input and output; -1 while there is no call.
   virtual int DataDescriptor() { return -1; }
   // True when bytes on DataDescriptor() are telnet (a relay must escape them).
   virtual bool SpeaksTelnet() { return false; }
+  // Where bytes to the caller go when that is not DataDescriptor() (a front end's
+  // standard output).
+  virtual int OutputDescriptor() { return DataDescriptor(); }
+  // The telnet state of the connection, for a relay that must speak it on the
+  // line's own terms (options in force); nullptr when the line is not telnet.
+  virtual TelnetCodec* Telnet() { return nullptr; }
 };
 
 }  // namespace platform
