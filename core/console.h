@@ -27,6 +27,9 @@ void IdleTick(Module& m);
 void LineInput(Module& m);
 // Sets key to "Y" or "N" and shows the answer.
 void AskYesNo(Module& m);
+// One more refused key or answer in the entry program's dialogues: the warning at
+// 20, the end of the call at 40.
+void CountGarbage(Module& m);
 
 // Helpers that set the module variables and call SendLine.
 void Send(Module& m, std::string_view text);          // one line
@@ -44,6 +47,7 @@ void MirrorLocal(Module& m, std::string_view text);
 // A line straight to the caller and the mirror, without the checks of SendLine.
 void SendDirect(Module& m, std::string_view text);
 // True when the caller has sent a key not yet taken; TakeCallerKey takes one byte.
+// Line ends come as one carriage return: CR LF, CR NUL and a lone LF alike.
 bool CallerKeyWaiting(Module& m);
 std::string TakeCallerKey(Module& m);
 // Sleeps until the caller or the local keyboard may have a key, or `seconds` pass.
