@@ -223,6 +223,10 @@ int WickMain(int argc, char** argv) {
   platform::RealClock clock;
   platform::LocalConsole console;
   if (!headless) console.AttachTerminal();
+  // Only a key pressed from now on is the sysop's: an escape left in the keyboard
+  // from the last call (pressed while the goodbye module hung up, say) must not
+  // end the board at the start-up's escape check.
+  console.FlushKeys();
   Module m(state, files, clock, console);
   m.info.name = "WICK";
   m.info.errorTitle = "WICK Entry Module";

@@ -64,6 +64,22 @@ TEST_F(EntryTest, IdleCallerIsWarnedThenTimedOutAndHungUp) {
   EXPECT_TRUE(Saw("\aInput Timed Out!\a"));
 }
 
+// A caller who never logs on has the new user's minutes per call from the answer
+// (45 on the demo board), however often a key resets the idle count.
+TEST_F(EntryTest, ACallerWhoNeverLogsOnIsHungUpAtTheNewUsersMinutes) {
+  const double start = d.clock.Timer();
+  call.answeredAt = start;
+  bool dtrDropped = false;
+  call.hangUp = [&](core::Module&) { dtrDropped = true; };
+  d.line.Type("\r");  // no name: "Are you a new user?", answered with a key that is neither
+  for (int i = 1; i <= 400; ++i) d.line.TypeAfter(10.0 * i, "x");
+  EXPECT_TRUE(IsRestart(Run()));
+  EXPECT_TRUE(dtrDropped);
+  EXPECT_TRUE(Saw("\n\rTime Expired for this Call\n\r"));
+  EXPECT_GE(d.clock.Timer() - start, 45 * 60.0);
+  EXPECT_LT(d.clock.Timer() - start, 45 * 60.0 + 15);
+}
+
 TEST_F(EntryTest, LocalLogonTakesTheLocalKeyboard) {
   Put(1, User("JOHN", "DOE", "SECRET"));
   d.MakeLocalCall();
