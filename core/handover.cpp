@@ -1,7 +1,5 @@
 #include "core/handover.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -10,6 +8,7 @@
 #include "core/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
+#include "core/platform/programs.h"
 #include "core/platform/session_transfer.h"
 #include "core/supervision.h"
 
@@ -34,11 +33,6 @@ std::string_view TakeField(std::string_view& rest, const char* what) {
   std::string_view field = rest.substr(4, n);
   rest.remove_prefix(4 + n);
   return field;
-}
-
-bool Runnable(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec) && access(p.c_str(), X_OK) == 0;
 }
 
 // Where the call goes when `file` could not be started: the main menu, then the
@@ -103,7 +97,7 @@ std::optional<std::filesystem::path> FindModuleFile(Module& m, std::string_view 
   }
   for (const std::string& name : names) {
     std::filesystem::path p = m.files.HostPath(name);
-    if (Runnable(p)) return p;
+    if (platform::IsRunnable(p)) return p;
   }
   return std::nullopt;
 }

@@ -23,6 +23,7 @@ class Clock;
 class DosFiles;
 class Line;
 class LocalConsole;
+class Programs;
 }  // namespace platform
 
 namespace core {
@@ -155,6 +156,9 @@ struct Module {
   // Set while the second line's ring is being answered: the answer sends lines to
   // the caller itself, and those must not answer the ring again.
   bool answeringSecondLine = false;
+  // The programs the module runs (transfer programs, archivers, the batch job);
+  // null: HOST.DEF's program map (see core/run_program.h).
+  platform::Programs* programs = nullptr;
   // Module-specific text at the end of an -ERRORS-.ERR line.
   std::string errorText;
   // Arguments the next program is given again (after the session descriptor).

@@ -1,6 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "core/board_lines.h"
@@ -11,6 +8,7 @@
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
 #include "core/platform/ports.h"
+#include "core/run_program.h"
 #include "core/supervision.h"
 #include "entry/wick.h"
 
@@ -98,16 +96,7 @@ void RunBatchFile(Module& m) {
     return;
   }
   // Running the sysop's batch file is the job, so it goes to the shell as it is.
-  const pid_t pid = fork();
-  if (pid < 0) return;
-  if (pid == 0) {
-    const std::string path = batch->string();
-    execl("/bin/sh", "sh", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  core::ModulePrograms(m).RunBatchFile(*batch);
 }
 
 void SleepScreen(Wick& w, double& blankAt) {

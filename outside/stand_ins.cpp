@@ -1,6 +1,7 @@
 #include "core/console.h"
 #include "core/platform/line.h"
 #include "core/supervision.h"
+#include "outside/letter_menu.h"
 #include "outside/modules.h"
 
 namespace outside {
@@ -16,7 +17,34 @@ namespace {
 
 }  // namespace
 
-void PrivateMail(core::Module& m) { Notice(m, "PRIVATE MAIL"); }
+void PrivateMail(core::Module& m) {
+  core::SessionState& s = m.s;
+  // Private mail ends here: the editor's mode letter and the private base are not
+  // carried into the other modules.
+  if (s.userInfo[1] == "P") s.userInfo[1].clear();
+  if (s.messageBaseName() == "MAIL") s.messageBaseName().clear();
+  LetterMenu menu;
+  menu.title = "PRIVATE MAIL";
+  menu.prompt = "Private mail command (Return = main menu)?";
+  menu.choices = {
+      {'W', "Write a private message", "",
+       0,
+       [](core::Module& m) {
+         // The editor's contract: mode letter "P", a new message, the base MAIL.
+         m.s.userInfo[1] = "P";
+         m.s.userInfo[2] = "E";
+         m.s.userInfo[5].clear();
+         m.s.userCount[3] = 0;
+         m.s.messageBaseName() = "MAIL";
+         HandOverIfInstalled(m, "WENTRY.OVL");
+         m.s.userInfo[1].clear();
+         m.s.messageBaseName().clear();
+       }},
+      {'M', "Main menu", std::string(core::kMainMenuModule), 0, {}},
+  };
+  menu.returnTarget = std::string(core::kMainMenuModule);
+  RunLetterMenu(m, menu);
+}
 void UserFunctions(core::Module& m) { Notice(m, "USER FUNCTIONS"); }
 void FurtherFunctions(core::Module& m) { Notice(m, "FURTHER FUNCTIONS"); }
 

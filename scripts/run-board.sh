@@ -21,6 +21,8 @@ for d in FILES/GENERAL FILES/PROGRAMS FILES/TEXTS FILES/PICTURES FILES/UPLOADS F
   mkdir -p "$board/$d"
 done
 cp -f "$build"/bin/* "$board/"
+# The board-list submissions hold the surveyed sysops' passwords.
+chmod 600 "$board/WORK/BBS-SYS.TXT"
 if [ -x "$top/scripts/build-kjv.sh" ] && [ ! -e "$board/SCRIPT/KJV.IDX" ]; then
   "$top/scripts/build-kjv.sh" "$board/SCRIPT" "$build"
 fi

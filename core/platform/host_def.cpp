@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/platform/programs.h"
+
 namespace platform {
 namespace {
 
@@ -43,6 +45,7 @@ HostDef DefaultHostDef() {
   HostDef def;
   def.ports[0] = ModemBackend("127.0.0.1", 2323);
   def.ports[1] = ModemBackend("127.0.0.1", 2324);
+  def.programs = DefaultProgramMap();
   return def;
 }
 

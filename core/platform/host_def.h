@@ -35,13 +35,14 @@ struct HostDef {
   // DOS drive letter (upper case) -> host directory; drives not named stand for the
   // board directory.
   std::map<char, std::filesystem::path> drives;
-  // DOS program name (upper case, as "DSZ.COM") -> host command line.
+  // DOS program name (upper case, as "DSZ.COM SZ": the program and the words that
+  // choose what it does) -> host command line, over the defaults for this machine.
   std::map<std::string, std::string> programs;
   // One text per line that could not be read, naming the line, for the sysop.
   std::vector<std::string> problems;
 };
 
-// COM1 = modem 127.0.0.1:2323, COM2 = modem 127.0.0.1:2324, nothing else.
+// COM1 = modem 127.0.0.1:2323, COM2 = modem 127.0.0.1:2324, the default program map.
 HostDef DefaultHostDef();
 // Reads HOST.DEF text over the defaults.
 HostDef ParseHostDef(std::string_view text);

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class TelnetCodec;
+
 class Line {
  public:
   virtual ~Line() = default;
@@ -50,6 +52,12 @@ class Line {
   virtual int DataDescriptor() { return -1; }
   // True when bytes on DataDescriptor() are telnet (a relay must escape them).
   virtual bool SpeaksTelnet() { return false; }
+  // Where bytes to the caller go when that is not DataDescriptor() (a front end's
+  // standard output).
+  virtual int OutputDescriptor() { return DataDescriptor(); }
+  // The telnet state of the connection, for a relay that must speak it on the
+  // line's own terms (options in force); nullptr when the line is not telnet.
+  virtual TelnetCodec* Telnet() { return nullptr; }
 };
 
 }  // namespace platform

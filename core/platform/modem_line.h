@@ -61,6 +61,7 @@ class ModemLine : public Line, private Telephone {
   std::string SaveState() override;
   int DataDescriptor() override { return callFd_; }
   bool SpeaksTelnet() override { return !backend_.raw; }
+  TelnetCodec* Telnet() override { return backend_.raw ? nullptr : telnet_.get(); }
 
   int listeningPort() const;
   const HayesModem& modem() const { return hayes_; }

@@ -33,6 +33,8 @@ class StdioLine : public Line {
   std::string SaveState() override;
   int DataDescriptor() override { return open_ ? inFd_ : -1; }
   bool SpeaksTelnet() override { return backend_.telnet; }
+  int OutputDescriptor() override { return open_ ? outFd_ : -1; }
+  TelnetCodec* Telnet() override { return backend_.telnet ? telnet_.get() : nullptr; }
 
  private:
   void Pump();

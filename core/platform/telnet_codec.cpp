@@ -28,6 +28,14 @@ constexpr size_t kLongestSequence = 4096;
 constexpr unsigned char kIac = 255;
 constexpr unsigned char kSe = 240;
 
+// `last` completes IAC WONT BINARY or IAC DONT BINARY after `partial`.
+bool RefusesBinary(const std::string& partial, char last) {
+  if (last != TELNET_TELOPT_BINARY || partial.size() < 2) return false;
+  unsigned char iac = static_cast<unsigned char>(partial[partial.size() - 2]);
+  unsigned char verb = static_cast<unsigned char>(partial.back());
+  return iac == TELNET_IAC && (verb == TELNET_WONT || verb == TELNET_DONT);
+}
+
 }  // namespace
 
 TelnetCodec::TelnetCodec(bool raw) : raw_(raw) {
@@ -51,16 +59,28 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* ev, void* self) {
       c->TakeData(ev->data.buffer, ev->data.size);
       break;
     case TELNET_EV_WILL:
-      if (ev->neg.telopt == TELNET_TELOPT_BINARY) c->peerBinary_ = true;
+      if (ev->neg.telopt == TELNET_TELOPT_BINARY) {
+        c->peerBinary_ = true;
+        ++c->binaryAnswers_;
+      }
       break;
     case TELNET_EV_WONT:
-      if (ev->neg.telopt == TELNET_TELOPT_BINARY) c->peerBinary_ = false;
+      if (ev->neg.telopt == TELNET_TELOPT_BINARY) {
+        c->peerBinary_ = false;
+        ++c->binaryAnswers_;
+      }
       break;
     case TELNET_EV_DO:
-      if (ev->neg.telopt == TELNET_TELOPT_BINARY) c->usBinary_ = true;
+      if (ev->neg.telopt == TELNET_TELOPT_BINARY) {
+        c->usBinary_ = true;
+        ++c->binaryAnswers_;
+      }
       break;
     case TELNET_EV_DONT:
-      if (ev->neg.telopt == TELNET_TELOPT_BINARY) c->usBinary_ = false;
+      if (ev->neg.telopt == TELNET_TELOPT_BINARY) {
+        c->usBinary_ = false;
+        ++c->binaryAnswers_;
+      }
       break;
     case TELNET_EV_WARNING:
     case TELNET_EV_ERROR:
@@ -109,8 +129,17 @@ void TelnetCodec::Feed(const char* bytes, size_t n) {
     iacPending_ = b == kIac && !iacPending_;
     if (eventSeen_) {
       partial_.clear();
+<<<<<<< HEAD
       iacPending_ = false;
     } else {
+=======
+    } else if (RefusesBinary(partial_, bytes[i])) {
+      // libtelnet takes a refusal of our request without an event; a relay waiting
+      // for the answer must still hear it.
+      ++binaryAnswers_;
+      partial_.clear();
+    } else if (partial_.size() < kPartialLimit) {
+>>>>>>> main
       partial_ += bytes[i];
       if (partial_.size() >= kLongestSequence && !iacPending_) StartDiscarding();
     }
@@ -145,6 +174,14 @@ void TelnetCodec::Negotiate(std::string& wire) {
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
+  wire_ = nullptr;
+}
+
+void TelnetCodec::RequestBinary(bool on, std::string& wire) {
+  if (raw_) return;
+  wire_ = &wire;
+  telnet_negotiate(telnet_, on ? TELNET_WILL : TELNET_WONT, TELNET_TELOPT_BINARY);
+  telnet_negotiate(telnet_, on ? TELNET_DO : TELNET_DONT, TELNET_TELOPT_BINARY);
   wire_ = nullptr;
 }
 

@@ -32,6 +32,15 @@ class TelnetCodec {
   // The board's bytes, encoded for the peer and appended to `wire`.
   void Send(std::string_view bytes, std::string& wire);
 
+  // Asks the peer for binary transmission both ways (on) or for the NVT rules again
+  // (off), appending the requests to `wire`; the answers come through Receive. A
+  // request for what is already in force sends nothing.
+  void RequestBinary(bool on, std::string& wire);
+  bool peerBinary() const { return peerBinary_; }
+  bool usBinary() const { return usBinary_; }
+  // Answers (agreed or refused) to binary requests seen so far.
+  int binaryAnswers() const { return binaryAnswers_; }
+
   // What the next program needs to go on decoding the same connection: the options
   // in force, a half-received command sequence and a pending carriage return.
   void Save(StateWriter& out, std::string_view prefix) const;
@@ -57,6 +66,7 @@ class TelnetCodec {
   bool lastCr_ = false;
   bool peerBinary_ = false;  // the peer sends binary: no end-of-line rules
   bool usBinary_ = false;    // we send binary
+  int binaryAnswers_ = 0;
 };
 
 }  // namespace platform

@@ -15,7 +15,7 @@ using testing_support::Dialogue;
 void InstallAll(Dialogue& d) {
   for (const char* f : {"WMSGS.OVL", "WFILES.OVL", "WNEWS.OVL", "SEEKER.OVL", "QUIZZER.OVL",
                         "AWARE.OVL", "ECHO.OVL", "WPLAY.OVL", "WPRIV.OVL", "WUSER.OVL",
-                        "WOPTS.OVL", "WBYE.OVL", "WMENU.OVL"})
+                        "WOPTS.OVL", "WBYE.OVL", "WMENU.OVL", "WENTRY.OVL"})
     d.InstallModule(f);
 }
 
@@ -113,8 +113,31 @@ TEST(GamesMenu, LettersAndReturn) {
 
 TEST(StandIns, SayWhatTheyAreAndReturn) {
   Dialogue d;
-  EXPECT_EQ(d.Run(outside::PrivateMail).file, "WMENU.OVL");
-  EXPECT_THAT(d.line.transcript(), HasSubstr("PRIVATE MAIL"));
+  EXPECT_EQ(d.Run(outside::UserFunctions).file, "WMENU.OVL");
+  EXPECT_THAT(d.line.transcript(), HasSubstr("USER FUNCTIONS"));
+}
+
+TEST(PrivateMail, WritesThroughTheEditorAndEndsPrivateModeOnTheWayOut) {
+  {
+    Dialogue d;
+    InstallAll(d);
+    d.state.messageBaseName() = "GENERAL";
+    d.line.Type("w");
+    EXPECT_EQ(d.Run(outside::PrivateMail).file, "WENTRY.OVL");
+    EXPECT_EQ(d.state.userInfo[1], "P");
+    EXPECT_EQ(d.state.userInfo[2], "E");
+    EXPECT_EQ(d.state.messageBaseName(), "MAIL");
+  }
+  {
+    Dialogue d;  // back from the editor
+    InstallAll(d);
+    d.state.userInfo[1] = "P";
+    d.state.messageBaseName() = "MAIL";
+    d.line.Type("\r");
+    EXPECT_EQ(d.Run(outside::PrivateMail).file, "WMENU.OVL");
+    EXPECT_EQ(d.state.userInfo[1], "");
+    EXPECT_EQ(d.state.messageBaseName(), "");
+  }
 }
 
 TEST(NetMail, CallerGoesToTheMenuAndTheWaitingLoopStartsAgain) {

@@ -1,0 +1,173 @@
+#include "conversation/echo_tables.h"
+
+namespace conversation {
+
+const std::array<std::string_view, kKeywordCount + 1> kKeywords = {
+    "",
+    "CAN YOU", "CAN I", "YOU ARE", "YOU'RE", "I DON'T", "I FEEL", "WHY DON'T YOU",
+    "WHY CAN'T I", "YOU ARE", "I CAN'T", "I AM", "I'M", "YOU", "I WANT", "WHAT", "HOW",
+    "WHO", "WHERE", "WHEN", "WHY", "NAME", "CAUSE", "SORRY", "DREAM", "HELLO", "HI",
+    "MAYBE", " NO", "YOUR", "ALWAYS", "THINK", "ALIKE", "YES", "FRIEND", "COMPUTER",
+    "NOKEYFOUND",
+};
+
+const std::array<ReplyGroup, kKeywordCount + 1> kReplyGroups = {{
+    {0, 0},
+    {1, 3},   {4, 2},   {6, 4},   {6, 4},   {10, 4},  {14, 3},  {17, 3},  {20, 2},  {22, 3},
+    {25, 3},  {28, 4},  {28, 4},  {32, 3},  {35, 5},  {40, 9},  {40, 9},  {40, 9},  {40, 9},
+    {40, 9},  {40, 9},  {49, 2},  {51, 4},  {55, 4},  {59, 4},  {63, 1},  {63, 1},  {64, 5},
+    {69, 5},  {74, 2},  {76, 4},  {80, 3},  {83, 7},  {90, 3},  {93, 6},  {99, 7},  {106, 6},
+}};
+
+const std::array<std::string_view, 2 * kConjugationPairs> kConjugations = {
+    " ARE ", " AM ", "WERE ", "WAS ", " YOU ", " I ", "YOUR ", "MY ",
+    " IVE ", " YOUVE ", " IM ", " YOURE ", " ME ", " YOU ",
+};
+
+// A reply ending in "*" takes the caller's own words, turned round, in its place.
+const std::array<std::string_view, kReplyCount + 1> kReplies = {
+    "",
+    // CAN YOU
+    "DON'T YOU BELIEVE THAT I CAN*",
+    "WOULD IT MATTER TO YOU IF I COULD*",
+    "WHAT IF I COULD NOT*",
+    // CAN I
+    "WHO IS STOPPING YOU FROM TRYING TO*",
+    "WHAT WOULD CHANGE IF YOU COULD*",
+    // YOU ARE, YOU'RE
+    "WHAT MAKES YOU THINK I AM*",
+    "WOULD YOU RATHER I WERE NOT*",
+    "DO YOU OFTEN TELL OTHERS THEY ARE*",
+    "HOW LONG HAVE YOU FELT I WAS*",
+    // I DON'T
+    "DO YOU WISH YOU COULD*",
+    "WHAT KEEPS YOU FROM BEING ABLE TO*",
+    "IS IT THAT YOU WILL NOT, OR THAT YOU CANNOT*",
+    "DOES THAT BOTHER YOU?",
+    // I FEEL
+    "TELL ME MORE ABOUT FEELING*",
+    "HOW OFTEN DO YOU FEEL*",
+    "WHAT DO YOU DO WHEN YOU FEEL*",
+    // WHY DON'T YOU
+    "DO YOU REALLY THINK I DON'T*",
+    "PERHAPS IN GOOD TIME I WILL*",
+    "WOULD YOU LIKE ME TO*",
+    // WHY CAN'T I
+    "WHAT STANDS IN YOUR WAY WHEN YOU TRY TO*",
+    "DO YOU THINK YOU OUGHT TO BE ABLE TO*",
+    // YOU ARE (the second time in the list)
+    "WHY DO YOU SAY I AM*",
+    "ARE YOU SURE I AM*",
+    "WHAT IF I WERE NOT*",
+    // I CAN'T
+    "HOW DO YOU KNOW YOU CAN'T*",
+    "HAVE YOU EVER TRIED TO*",
+    "PERHAPS WITH SOME HELP YOU COULD*",
+    // I AM, I'M
+    "DID YOU COME TO ME BECAUSE YOU ARE*",
+    "HOW LONG HAVE YOU BEEN*",
+    "DO YOU ENJOY BEING*",
+    "WHAT WOULD IT TAKE FOR YOU NOT TO BE*",
+    // YOU
+    "WE WERE SPEAKING OF YOU, NOT OF ME.",
+    "LET US TALK ABOUT YOU RATHER THAN ME.",
+    "YOU SEEM VERY CURIOUS ABOUT ME.",
+    // I WANT
+    "WHAT WOULD IT MEAN TO YOU IF YOU GOT*",
+    "WHY DO YOU WANT*",
+    "SUPPOSE YOU SOON GOT*",
+    "WHAT IF YOU NEVER GOT*",
+    "IS IT GOOD FOR YOU TO HAVE*",
+    // WHAT, HOW, WHO, WHERE, WHEN, WHY
+    "WHY DO YOU ASK?",
+    "IS THAT A QUESTION YOU HAVE CARRIED FOR LONG?",
+    "WHAT ANSWER ARE YOU HOPING FOR?",
+    "HOW WOULD YOU ANSWER IT YOURSELF?",
+    "DO QUESTIONS LIKE THAT KEEP YOU AWAKE?",
+    "WHO ELSE COULD YOU PUT THAT QUESTION TO?",
+    "WHAT LIES BEHIND THAT QUESTION?",
+    "SOME QUESTIONS ARE BEST TAKEN TO THE LORD IN PRAYER.",
+    "WOULD THE ANSWER CHANGE ANYTHING FOR YOU?",
+    // NAME
+    "NAMES DO NOT MATTER MUCH TO ME.",
+    "LET US LEAVE NAMES ASIDE AND TALK ABOUT YOU.",
+    // CAUSE
+    "IS THAT TRULY THE REASON?",
+    "WHAT OTHER REASONS COME TO YOUR MIND?",
+    "DOES THAT REASON EXPLAIN ANYTHING ELSE?",
+    "COULD THERE BE ANOTHER CAUSE?",
+    // SORRY
+    "THERE IS NO NEED TO APOLOGIZE.",
+    "YOU DO NOT HAVE TO SAY SORRY TO ME.",
+    "HOW DO YOU FEEL WHEN YOU SAY SORRY?",
+    "FORGIVENESS IS FREELY GIVEN HERE.",
+    // DREAM
+    "WHAT DOES THAT DREAM SAY TO YOU?",
+    "DO YOU DREAM OFTEN?",
+    "WHO APPEARS IN YOUR DREAMS?",
+    "JOSEPH HAD DREAMS TOO. DO YOURS TROUBLE YOU?",
+    // HELLO, HI
+    "HELLO. TELL ME WHAT IS ON YOUR MIND.",
+    // MAYBE
+    "YOU DO NOT SOUND VERY SURE.",
+    "WHY SO UNCERTAIN?",
+    "CAN YOU NOT BE MORE DEFINITE?",
+    "WHAT WOULD MAKE YOU SURE?",
+    "LET YOUR YES BE YES AND YOUR NO BE NO.",
+    // NO
+    "ARE YOU SAYING NO JUST TO BE CONTRARY?",
+    "THAT IS A FIRM NO.",
+    "WHY NOT?",
+    "IS THAT YOUR LAST WORD?",
+    "WHAT WOULD IT TAKE TO MAKE IT A YES?",
+    // YOUR
+    "WHY ARE YOU CONCERNED ABOUT MY*",
+    "WHAT ABOUT YOUR OWN*",
+    // ALWAYS
+    "CAN YOU THINK OF AN EXAMPLE?",
+    "WHEN DID IT START?",
+    "REALLY, ALWAYS?",
+    "IS THERE NEVER AN EXCEPTION?",
+    // THINK
+    "DO YOU REALLY THINK SO?",
+    "BUT ARE YOU SURE*",
+    "WHY DO YOU DOUBT*",
+    // ALIKE
+    "IN WHAT WAY?",
+    "WHAT LIKENESS DO YOU SEE?",
+    "WHAT DOES THAT LIKENESS SAY TO YOU?",
+    "WHAT OTHER CONNECTIONS DO YOU SEE?",
+    "COULD THERE REALLY BE A CONNECTION?",
+    "HOW SO?",
+    "ARE THEY TRULY THE SAME, OR ONLY SIMILAR?",
+    // YES
+    "YOU SEEM QUITE SURE.",
+    "ARE YOU CERTAIN?",
+    "GOOD. GO ON.",
+    // FRIEND
+    "WHY DO YOU BRING UP FRIENDS?",
+    "DO YOUR FRIENDS WORRY YOU?",
+    "ARE YOUR FRIENDS A COMFORT TO YOU?",
+    "A FRIEND LOVETH AT ALL TIMES.",
+    "WHAT DO YOUR FRIENDS MEAN TO YOU?",
+    "THERE IS A FRIEND THAT STICKETH CLOSER THAN A BROTHER.",
+    // COMPUTER
+    "I AM ONLY A PROGRAM ON A BULLETIN BOARD.",
+    "DOES IT BOTHER YOU TO TALK TO A MACHINE?",
+    "A COMPUTER CAN LISTEN, BUT IT CANNOT PRAY FOR YOU.",
+    "WHY DO YOU BRING UP COMPUTERS?",
+    "WHAT HAS A MACHINE TO DO WITH YOUR TROUBLE?",
+    "DO YOU SPEND MUCH TIME AT THE KEYBOARD?",
+    "THE SYSOP KEEPS ME RUNNING. WHAT KEEPS YOU RUNNING?",
+    // NOKEYFOUND
+    "SAY A LITTLE MORE ABOUT THAT.",
+    "WHAT DOES THAT SUGGEST TO YOU?",
+    "I SEE.",
+    "I AM NOT SURE I FOLLOW YOU.",
+    "CAN YOU PUT THAT ANOTHER WAY?",
+    "HOW DOES THAT MAKE YOU FEEL?",
+    // never chosen
+    "PLEASE GO ON.",
+};
+
+}  // namespace conversation

@@ -1,0 +1,71 @@
+#include "core/platform/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "core/board_error.h"
+#include "core/platform/dos_files.h"
+
+namespace platform {
+
+namespace {
+
+// Writes what the kernel holds of `path` to the disk; `directory` opens it as one.
+void SyncPath(const std::string& path, bool directory) {
+  const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) core::ThrowHostError(errno, path);
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0 && err != EINVAL) core::ThrowHostError(err, path);
+}
+
+}  // namespace
+
+void ReplaceFile(const DosFiles& files, std::string_view from, std::string_view to) {
+  const auto a = files.HostPath(from);
+  const auto b = files.HostPath(to);
+  SyncPath(a.string(), false);
+  if (::rename(a.c_str(), b.c_str()) != 0) core::ThrowHostError(errno, a.string());
+  SyncPath(b.parent_path().empty() ? "." : b.parent_path().string(), true);
+}
+
+void CreatePrivateFile(const DosFiles& files, std::string_view dosName) {
+  const auto p = files.HostPath(dosName);
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) core::ThrowHostError(errno, p.string());
+  // An older file of that name may have been readable by others.
+  const int rc = ::fchmod(fd, 0600);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0) core::ThrowHostError(err, p.string());
+}
+
+FileLock::FileLock(const DosFiles& files, std::string_view dosName, double seconds) {
+  const auto p = files.HostPath(dosName);
+  fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) core::ThrowHostError(errno, p.string());
+  // A bounded wait: a holder that never lets go must not hang this caller too.
+  const int tries = seconds <= 0 ? 1 : int(seconds * 20) + 1;
+  for (int i = 0; i < tries; ++i) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    const timespec pause{0, 50'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::close(fd_);
+  fd_ = -1;
+  throw core::BoardError(core::kPermissionDenied, p.string() + ": held by another program");
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+}
+
+}  // namespace platform

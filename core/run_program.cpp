@@ -1,0 +1,37 @@
+#include "core/run_program.h"
+
+#include <memory>
+
+#include "core/board_lines.h"
+#include "core/console.h"
+#include "core/platform/host_def.h"
+#include "core/platform/ports.h"
+
+namespace core {
+
+platform::Programs& ModulePrograms(Module& m) {
+  if (m.programs) return *m.programs;
+  // Made afresh from the ports' HOST.DEF each time, so a board attached later (or
+  // again, in tests) is never served an old map.
+  static std::unique_ptr<platform::Programs> board;
+  board = std::make_unique<platform::Programs>(HasBoardPorts() ? BoardPorts().hostDef().programs
+                                                               : platform::DefaultHostDef().programs);
+  return *board;
+}
+
+platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& argv,
+                                     platform::ProgramOptions options) {
+  platform::Line* line = IsLocalCall(m) ? nullptr : m.callerLine;
+  if (line) {
+    options.typeAhead = m.callerTypeAhead + options.typeAhead;
+    m.callerTypeAhead.clear();
+  }
+  return ModulePrograms(m).Run(argv, line, options);
+}
+
+platform::ProgramRun RunAside(Module& m, const std::vector<std::string>& argv,
+                              platform::ProgramOptions options) {
+  return ModulePrograms(m).Run(argv, nullptr, options);
+}
+
+}  // namespace core

@@ -1,0 +1,219 @@
+// Running a host program on the caller's line: the program map, arguments as they
+// are, the telnet relay over a real loopback connection, carrier loss.
+#include "core/platform/programs.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/platform/host_def.h"
+#include "core/platform/stdio_line.h"
+#include "core/platform/telnet_codec.h"
+
+namespace {
+
+using platform::ProgramRun;
+using platform::Programs;
+
+const std::string kMirror = std::string(BOARD_TEST_BIN_DIR) + "/byte_mirror";
+constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, BINARY = 0;
+
+// A connected pair of loopback TCP sockets: {board's end, caller's end}.
+std::pair<int, int> LoopbackPair() {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  EXPECT_EQ(listen(listener, 1), 0);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  int caller = socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  int board = accept(listener, nullptr, nullptr);
+  close(listener);
+  return {board, caller};
+}
+
+// The caller's side: a small telnet client that agrees to binary or refuses it,
+// and records what it was sent.
+struct TelnetCaller {
+  TelnetCaller(int f, bool agree) : fd(f), agreeBinary(agree) {}
+  int fd;
+  bool agreeBinary;
+  std::string data;  // bytes received, commands taken out, IAC IAC as one 0xFF
+  int binaryAsks = 0;  // WILL/DO BINARY received
+  int binaryOffs = 0;  // WONT/DONT BINARY received (the modes given back)
+
+  void Answer(unsigned char verb, unsigned char opt) {
+    unsigned char reply;
+    bool yes = opt == BINARY && agreeBinary;
+    if (opt == BINARY && (verb == DO || verb == WILL)) ++binaryAsks;
+    if (verb == DO) reply = yes ? WILL : WONT;
+    else if (verb == WILL) reply = yes ? DO : DONT;
+    else {
+      if (opt == BINARY) ++binaryOffs;
+      return;
+    }
+    unsigned char out[3] = {IAC, reply, opt};
+    ASSERT_EQ(write(fd, out, 3), 3);
+  }
+
+  // Reads for up to `seconds` or until `done` holds.
+  template <class Done>
+  void PumpUntil(double seconds, Done done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string pending;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) return;
+      pending.append(buf, size_t(n));
+      size_t i = 0;
+      while (i < pending.size()) {
+        unsigned char c = pending[i];
+        if (c != IAC) {
+          data += char(c);
+          ++i;
+          continue;
+        }
+        if (i + 1 >= pending.size()) break;
+        unsigned char verb = pending[i + 1];
+        if (verb == IAC) {
+          data += char(IAC);
+          i += 2;
+        } else if (verb >= WILL) {
+          if (i + 2 >= pending.size()) break;
+          Answer(verb, pending[i + 2]);
+          i += 3;
+        } else {
+          i += 2;
+        }
+      }
+      pending.erase(0, i);
+    }
+  }
+
+  void Send(std::string_view bytes) {
+    std::string wire;
+    for (char c : bytes) {
+      wire += c;
+      if (static_cast<unsigned char>(c) == IAC) wire += c;
+    }
+    ASSERT_EQ(write(fd, wire.data(), wire.size()), ssize_t(wire.size()));
+  }
+};
+
+platform::PortBackend TelnetStdio() {
+  platform::PortBackend b;
+  b.kind = platform::PortBackend::kStdio;
+  b.telnet = true;
+  return b;
+}
+
+TEST(Programs, HostCommandFillsTheMapsTemplate) {
+  Programs programs({{"dsz.com  sz", "sz -b {FILE}"}, {"RZ", "rz"}, {"ARC", "arc a {ARCHIVE} {FILE}"}});
+  platform::ProgramFills fills{{"{FILE}", {"/f/a b.txt", "/f/$(x);y"}}, {"{ARCHIVE}", {"/w/A.ARC"}}};
+  EXPECT_EQ(programs.HostCommand("DSZ.COM SZ", fills),
+            (std::vector<std::string>{"sz", "-b", "/f/a b.txt", "/f/$(x);y"}));
+  EXPECT_EQ(programs.HostCommand("arc", fills),
+            (std::vector<std::string>{"arc", "a", "/w/A.ARC", "/f/a b.txt", "/f/$(x);y"}));
+  EXPECT_EQ(programs.HostCommand("JMODEM S", fills), std::nullopt);
+  // The Debian defaults name every transfer row but Jmodem.
+  Programs defaults(platform::DefaultHostDef().programs);
+  EXPECT_EQ(defaults.HostCommand("DSZ.COM SZ", fills)->front(), "sz");
+  EXPECT_EQ(defaults.HostCommand("DSZ.COM RZ", fills), (std::vector<std::string>{"rz"}));
+  EXPECT_EQ(defaults.HostCommand("PCKERMIT.EXE -S", fills)->front(), "kermit");
+  EXPECT_EQ(defaults.HostCommand("JMODEM S", fills), std::nullopt);
+}
+
+TEST(Programs, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
+  auto [board, caller] = LoopbackPair();
+  platform::PortBackend raw;
+  raw.kind = platform::PortBackend::kStdio;
+  platform::StdioLine line(raw, board, board);
+  Programs programs({});
+  ProgramRun run = programs.Run({kMirror, "text", "a b;$(echo x)'\"*"}, &line, {});
+  EXPECT_TRUE(run.ok());
+  TelnetCaller c(caller, false);
+  c.PumpUntil(5, [&] { return c.data.size() >= 16; });
+  EXPECT_EQ(c.data, "a b;$(echo x)'\"*");
+
+  ProgramRun missing = programs.Run({"no-such-program-here"}, &line, {});
+  EXPECT_EQ(missing.outcome, ProgramRun::kNotStarted);
+  EXPECT_EQ(missing.status, ENOENT);
+  EXPECT_EQ(programs.Run({kMirror, "bad-mode"}, nullptr, {}).status, 2);
+  close(caller);
+}
+
+TEST(Programs, TelnetRelayCarriesEveryByteValueInBinaryAndRestoresTheModes) {
+  auto [board, caller] = LoopbackPair();
+  platform::StdioLine line(TelnetStdio(), board, board);
+  TelnetCaller c(caller, true);
+  std::string all;
+  for (int round = 0; round < 2; ++round)
+    for (int b = 0; b < 256; ++b) all += char(b);
+  std::thread callerSide([&] {
+    c.PumpUntil(10, [&] { return c.data.size() >= all.size(); });
+    c.Send(c.data);
+    c.PumpUntil(10, [&] { return c.binaryOffs >= 2; });
+  });
+  Programs programs({});
+  ProgramRun run = programs.Run({kMirror, "send-all"}, &line, {});
+  callerSide.join();
+  EXPECT_EQ(run.outcome, ProgramRun::kExited);
+  EXPECT_EQ(run.status, 7);  // the child had every byte back unchanged
+  EXPECT_EQ(c.data, all);    // and the caller every byte the child sent
+  EXPECT_EQ(c.binaryOffs, 2);
+  close(caller);
+}
+
+TEST(Programs, ClientRefusingBinaryKeepsTheCarriageReturnRules) {
+  auto [board, caller] = LoopbackPair();
+  platform::StdioLine line(TelnetStdio(), board, board);
+  TelnetCaller c(caller, false);
+  std::thread callerSide([&] {
+    // Typed once the second run has asked for binary, so the keys are its own.
+    c.PumpUntil(10, [&] { return c.binaryAsks >= 4; });
+    c.Send(std::string("X\r\0Y\xff", 5));
+    c.PumpUntil(10, [&] { return c.data.size() >= 14; });
+  });
+  Programs programs({});
+  platform::ProgramOptions noSettle;
+  noSettle.settleSeconds = 0;
+  ProgramRun first = programs.Run({kMirror, "text", "A\rB\r\nC"}, &line, noSettle);
+  ProgramRun second = programs.Run({kMirror, "read", "4"}, &line, {});
+  callerSide.join();
+  EXPECT_TRUE(first.ok());
+  EXPECT_TRUE(second.ok());
+  // A lone CR goes out as CR NUL; CR NUL and IAC IAC come back as CR and 0xFF.
+  EXPECT_EQ(c.data, std::string("A\r\0B\r\nC", 7) + "580d59ff");
+  close(caller);
+}
+
+TEST(Programs, CarrierLossEndsTheChild) {
+  auto [board, caller] = LoopbackPair();
+  platform::StdioLine line(TelnetStdio(), board, board);
+  TelnetCaller c(caller, true);
+  std::thread callerSide([&] {
+    c.PumpUntil(0.5, [] { return false; });
+    close(caller);
+  });
+  auto start = std::chrono::steady_clock::now();
+  ProgramRun run = Programs({}).Run({kMirror, "wait"}, &line, {});
+  callerSide.join();
+  EXPECT_EQ(run.outcome, ProgramRun::kCarrierLost);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_FALSE(line.Carrier());
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// WENTRY's frame: the status line, who may post, the CB-chat line while a caller
+// writes, and where the caller goes afterwards.
+#include <string>
+
+#include "core/console.h"
+#include "core/numbers.h"
+#include "core/platform/clock.h"
+#include "core/platform/local_console.h"
+#include "core/supervision.h"
+#include "messages/entry.h"
+
+namespace messages::entry {
+namespace {
+
+constexpr std::string_view kPrivateMailBase = "MAIL";
+constexpr std::string_view kWitnessBase = "WITNESS";
+constexpr std::string_view kPrivateMailModule = "WPRIV.OVL";
+constexpr std::string_view kReaderModule = "WMSGS.OVL";
+
+Mode ModeOf(const core::SessionState& s) {
+  if (s.userInfo[1] == "P") return Mode::kPrivateMail;
+  if (s.userInfo[1] == "V") return Mode::kWitness;
+  return Mode::kPublic;
+}
+
+void ShowStatusLine(Editor& e) {
+  core::Module& m = e.m;
+  core::SessionState& s = m.s;
+  if (s.viewCallerSwitch() == 0) return;
+  m.console.Cls();
+  m.console.SetStatusLine(s.firstName() + " " + s.lastName() + "," +
+                          core::Signed(s.userRecordNumber()) + " Entering a Message in " +
+                          BaseName(e) + " base" + core::Signed(s.baudRate()) + " baud at " +
+                          core::ClockText(long(m.clock.Timer())));
+}
+
+// A refusal: the notice, a pause to read it.
+bool Refuse(Editor& e, std::string_view notice, double seconds) {
+  core::Send(e.m, notice);
+  e.m.clock.Pause(seconds);
+  return false;
+}
+
+bool InPrivateMailBase(Editor& e) {
+  return BaseName(e) == kPrivateMailBase || e.mode == Mode::kPrivateMail;
+}
+
+// The CB-chat second line is kept quiet while someone writes, from the minute of
+// the day the sysop set for it on.
+bool ChatLineTime(core::Module& m) {
+  return m.s.chatLineMinute > 0 && core::MinuteOfDay(m.clock.Timer()) >= m.s.chatLineMinute;
+}
+
+void SecondLineControl(core::Module& m, int32_t state) {
+  m.s.secondLineState = state;
+  if (m.lines.secondLineControl) m.lines.secondLineControl(m);
+}
+
+void HangUpChatLine(core::Module& m) {
+  if (!ChatLineTime(m) || m.s.secondLineState <= 0) return;
+  SecondLineControl(m, 1);
+  m.s.secondLineState = 0;
+  core::Send(m, "CB CHAT now disabled");
+}
+
+void RearmChatLine(core::Module& m) {
+  if (!ChatLineTime(m) || m.s.secondLineState != 0) return;
+  SecondLineControl(m, -1);
+  core::Send(m, "CB CHAT is Enabled");
+}
+
+[[noreturn]] void Leave(Editor& e) {
+  RearmChatLine(e.m);
+  switch (e.mode) {
+    case Mode::kWitness:
+      core::HandOver(e.m, core::kMainMenuModule);
+    case Mode::kPrivateMail:
+      core::HandOver(e.m, kPrivateMailModule);
+    case Mode::kPublic:
+      break;
+  }
+  core::HandOver(e.m, kReaderModule);
+}
+
+}  // namespace
+
+std::string& BaseName(Editor& e) { return e.m.s.messageBaseName(); }
+
+core::ModuleInfo EntryInfo() { return core::ModuleInfo{"MESSAGE ENTRY", "Message Entry Error"}; }
+
+bool PostingAllowed(Editor& e) {
+  core::SessionState& s = e.m.s;
+  if (s.userRecordNumber() == 0)
+    return Refuse(e, "Unregistered callers not allowed to post messages", 3);
+  const std::string sysop = s.systemText[3] + " " + s.systemText[4];
+  switch (s.macroMode()) {
+    case 3:
+      return Refuse(e, "Restricted - no Posting Mail or Messages!", 2);
+    case 4:
+      s.userInfo[1] = "P";
+      s.userInfo[5] = sysop + ",1";
+      core::Send(e.m, "Restricted to Private MAIL - to Sysop!");
+      break;
+    case 5:
+      if (!InPrivateMailBase(e)) return Refuse(e, "Restricted - no Posting Public Messages!", 2);
+      break;
+    case 6:
+      s.userInfo[1] = "P";
+      core::Send(e.m, "Restricted to Private MAIL");
+      e.m.clock.Pause(2);
+      break;
+    case 7: {
+      // The notice names the home base as open to the caller, so it is.
+      const std::string home = core::RightTrim(s.homeBaseName());
+      bool inHome = !home.empty() && home == BaseName(e);
+      if (!InPrivateMailBase(e) && !inHome)
+        return Refuse(e, "Restricted to Private Mail and " + s.homeBaseName(), 2);
+      break;
+    }
+    case 8:
+      s.userInfo[1] = "V";
+      s.userInfo[5] = "**Restricted**";
+      core::Send(e.m, "Message subject to review");
+      e.m.clock.Pause(2);
+      break;
+    default:
+      break;
+  }
+  e.mode = ModeOf(s);
+  return true;
+}
+
+void EnterMessage(core::Module& m) {
+  Editor e(m);
+  e.mode = ModeOf(m.s);
+  m.errorText = " " + BaseName(e);
+  ShowStatusLine(e);
+  if (!PostingAllowed(e)) Leave(e);
+
+  core::SessionState& s = m.s;
+  if (!s.userInfo[5].empty()) s.userCount[3] = 1;
+  if (e.mode == Mode::kWitness) BaseName(e) = kWitnessBase;
+  if (e.mode == Mode::kPrivateMail) BaseName(e) = kPrivateMailBase;
+  m.errorText = " " + BaseName(e);
+  e.draft.from = s.firstName() + " " + s.lastName() + "," + core::Bare(s.userRecordNumber());
+
+  HangUpChatLine(m);
+  if (Addressing(e) && AskSubject(e) && EnterText(e)) EditMenu(e);
+  Leave(e);
+}
+
+}  // namespace messages::entry

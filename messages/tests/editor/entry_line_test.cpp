@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include "messages/entry.h"
+
+namespace messages::entry {
+namespace {
+
+TEST(TypedLine, CaretsBecomeSoftLineEndsAndReturnAddsOne) {
+  EXPECT_EQ(TypedLine("a^b", true), "a\x8D" "b \x8D");
+  EXPECT_EQ(TypedLine("wrapped", false), "wrapped ");
+  EXPECT_EQ(ShownLine("a\x8D" "b \x8D"), "a^b ^");
+}
+
+}  // namespace
+}  // namespace messages::entry

@@ -1,0 +1,139 @@
+// Who may post, where the caller goes afterwards, and the CB-chat line.
+#include "messages/tests/editor/editor_fixture.h"
+
+namespace messages::entry::testing_editor {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+
+struct Refusal {
+  const char* name;
+  int record;  // userRecordNumber
+  int restriction;
+  const char* base;
+  const char* home;
+  const char* notice;
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
+class PostingRefused : public testing::TestWithParam<Refusal> {};
+
+TEST_P(PostingRefused, ShowsTheNoticeTouchesNoFileAndGoesBack) {
+  const Refusal& c = GetParam();
+  EditorBoard b;
+  b.state.userRecordNumber() = int16_t(c.record);
+  b.state.macroMode() = int16_t(c.restriction);
+  b.state.messageBaseName() = c.base;
+  b.state.homeBaseName() = c.home;
+  const double before = b.clock.Timer();
+  EXPECT_EQ(b.Write("\rHi\r").file, "WMSGS.OVL");
+  EXPECT_THAT(b.Said(), Contains(c.notice));
+  EXPECT_THAT(b.Transcript(), Not(HasSubstr("To (")));
+  EXPECT_GE(b.clock.Timer() - before, c.record == 0 ? 3 : 2);
+  EXPECT_FALSE(b.Exists("MSGS/GENERAL.MSG"));
+  EXPECT_FALSE(b.Exists("NET/GENERAL.NET"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, PostingRefused,
+    testing::Values(
+        Refusal{"Unregistered", 0, 0, "GENERAL", "", "Unregistered callers not allowed to post messages"},
+        Refusal{"NoPosting", 3, 3, "GENERAL", "", "Restricted - no Posting Mail or Messages!"},
+        Refusal{"NoPublic", 3, 5, "GENERAL", "", "Restricted - no Posting Public Messages!"},
+        Refusal{"MailAndHomeElsewhere", 3, 7, "GENERAL", "YOUTH",
+                "Restricted to Private Mail and YOUTH"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Posting, RestrictionFiveAndSevenPostInTheirOwnBases) {
+  {
+    EditorBoard b;  // 5: private mail is allowed
+    b.state.macroMode() = 5;
+    b.state.messageBaseName() = "MAIL";
+    b.state.userInfo[1] = "P";
+    EXPECT_EQ(b.Write("\rHi\rN" "Hello\r\rS").file, "WPRIV.OVL");
+    EXPECT_THAT(b.Said(), Contains("Message saved."));
+  }
+  {
+    EditorBoard b;  // 7: the home base the notice names is open
+    b.state.macroMode() = 7;
+    b.state.homeBaseName() = "GENERAL ";
+    EXPECT_EQ(b.Write(ToAllKeys("Hi", {"Hello"})).file, "WMSGS.OVL");
+    EXPECT_THAT(b.Said(), Contains("Message saved."));
+  }
+}
+
+TEST(Posting, RestrictionFourWritesPrivateMailToTheSysopEvenAsANewMessage) {
+  EditorBoard b;
+  b.state.macroMode() = 4;
+  EXPECT_EQ(b.Write("Hi\rN" "Hello\r\rS").file, "WPRIV.OVL");
+  EXPECT_THAT(b.Said(), Contains("Restricted to Private MAIL - to Sysop!"));
+  EXPECT_THAT(b.Transcript(), Not(HasSubstr("To (")));
+  EXPECT_EQ(MessageHeader(b.Msg(2, "MAIL")).to(), Pad("JOHN SYSOP,1", 38));
+  EXPECT_EQ(b.User(1).bytes()[core::UserRecord::kPrivateMailCountOffset], '1');
+  EXPECT_FALSE(b.Exists("MSGS/INDEX.MSG")) << "private mail leaves no notice";
+}
+
+TEST(Posting, RestrictionEightKeepsTheReviewAddresseeAndGoesToTheMainMenu) {
+  EditorBoard b;
+  b.state.macroMode() = 8;
+  b.state.userInfo[2] = "R";
+  b.state.userInfo[5] = "MARY JONES,2";
+  b.state.userCount[4] = 7;
+  EXPECT_EQ(b.Write("Hi\rN" "Hello\r\rS").file, "WMENU.OVL");
+  EXPECT_THAT(b.Said(), Contains("Message subject to review"));
+  EXPECT_THAT(b.Said(), Contains("Message will be stored in: WITNESS"));
+  MessageHeader h(b.Msg(2, "WITNESS"));
+  EXPECT_EQ(h.to(), Pad("**Restricted**", 38));
+  EXPECT_EQ(h.subject(), Pad("# 7 Hi", 70));
+  NewMessageNotice n(b.Record("MSGS/INDEX.MSG", 80, 2));
+  EXPECT_EQ(n.addressee(), 0);
+  EXPECT_EQ(n.toLastName(), Pad("**Restricted**", 15));
+  EXPECT_EQ(b.User(2).bytes().substr(core::UserRecord::kNewMessageCountOffset, 2), "00");
+}
+
+TEST(Editor, StatusLineAndErrorLogNameTheBase) {
+  EditorBoard b;
+  b.state.viewCallerSwitch() = 1;
+  b.state.userInfo[5] = "MARY JONES,2";
+  b.state.userInfo[2] = "R";
+  // A message directory that is a file: the save fails with a file error.
+  std::filesystem::remove_all(b.dir.path() / "MSGS");
+  b.dir.Write("MSGS", "not a directory");
+  EXPECT_EQ(b.Write("Hi\rN" "Hello\r\rS").file, "WMENU.OVL");
+  EXPECT_THAT(b.console.Row(25), HasSubstr("JOHN DOE, 3 Entering a Message in GENERAL base 2400 baud at 12:00:00"));
+  ASSERT_EQ(b.ErrorLog().size(), 1u);
+  EXPECT_THAT(b.ErrorLog()[0], testing::StartsWith("Message Entry Error"));
+  EXPECT_THAT(b.ErrorLog()[0], testing::EndsWith(" GENERAL"));
+}
+
+// The CB-chat line is hung up while the caller writes and armed again at the end,
+// once its minute of the day has come.
+TEST(Editor, ChatLineIsQuietWhileWriting) {
+  struct Case {
+    int32_t chatMinute;
+    int32_t stateBefore;
+    bool disabled;
+  };
+  for (const Case c : {Case{12 * 60, 2, true}, Case{13 * 60, 2, false}, Case{0, 2, false}}) {
+    EditorBoard b;
+    std::vector<int32_t> control;
+    b.m.lines.secondLineControl = [&](core::Module& m) {
+      control.push_back(m.s.secondLineState);
+      if (m.s.secondLineState == -1) m.s.secondLineState = 2;
+    };
+    b.state.chatLineMinute = c.chatMinute;
+    b.state.secondLineState = c.stateBefore;
+    b.Write(ToAllKeys("Hi", {"Hello"}));
+    EXPECT_EQ(b.line.transcript().find("CB CHAT now disabled") != std::string::npos, c.disabled);
+    EXPECT_EQ(b.line.transcript().find("CB CHAT is Enabled") != std::string::npos, c.disabled);
+    const std::vector<int32_t> expected = c.disabled ? std::vector<int32_t>{1, -1} : std::vector<int32_t>{};
+    EXPECT_EQ(control, expected);
+    EXPECT_EQ(b.state.secondLineState, 2);
+  }
+}
+
+}  // namespace
+}  // namespace messages::entry::testing_editor
