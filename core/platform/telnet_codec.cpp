@@ -129,17 +129,14 @@ void TelnetCodec::Feed(const char* bytes, size_t n) {
     iacPending_ = b == kIac && !iacPending_;
     if (eventSeen_) {
       partial_.clear();
-<<<<<<< HEAD
       iacPending_ = false;
-    } else {
-=======
     } else if (RefusesBinary(partial_, bytes[i])) {
       // libtelnet takes a refusal of our request without an event; a relay waiting
       // for the answer must still hear it.
       ++binaryAnswers_;
       partial_.clear();
-    } else if (partial_.size() < kPartialLimit) {
->>>>>>> main
+      iacPending_ = false;
+    } else {
       partial_ += bytes[i];
       if (partial_.size() >= kLongestSequence && !iacPending_) StartDiscarding();
     }
