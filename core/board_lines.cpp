@@ -61,7 +61,10 @@ PortContext MakePortContext(Module& m, ModemBlock modem) {
 void AttachBoardLines(Module& m) {
   const platform::HostDef def = platform::LoadHostDef(m.files.HostPath("HOST.DEF"));
   for (const auto& [letter, dir] : def.drives) m.files.MapDrive(letter, dir);
-  if (!PortsSlot()) PortsSlot() = std::make_unique<platform::Ports>(def, m.clock);
+  if (!PortsSlot()) {
+    PortsSlot() = std::make_unique<platform::Ports>(def, m.clock);
+    platform::AdoptRestartLines(*PortsSlot());
+  }
   SyncChannels(m);
 }
 
@@ -88,6 +91,7 @@ void InstallBoardLines() {
     SyncChannels(m);
   };
   hooks.saveLines = [](Module&) { return platform::SaveLines(BoardPorts()); };
+  hooks.saveForRestart = [](Module&) { return platform::SaveForRestart(BoardPorts()); };
   hooks.restoreLines = [](Module& m, std::string_view saved) {
     platform::RestoreLines(BoardPorts(), saved);
     SyncChannels(m);

@@ -141,12 +141,14 @@ void GetKeyRemote(Module& m) {
   double sinceTick = 0;
   for (;;) {
     CheckSecondLineRing(m);
+    // A caller who hung up at a prompt frees the line now, not at the next line sent;
+    // and what the line holds after the drop (the modem's "NO CARRIER") is the
+    // modem's word about it, never the caller's keys.
+    CheckCarrier(m);
     if (CallerKeyWaiting(m)) {
       m.key = TakeCallerKey(m);
       break;
     }
-    // A caller who hung up at a prompt frees the line now, not at the next line sent.
-    CheckCarrier(m);
     std::string local = m.console.KeyIn();
     if (local == std::string(1, kEscape)) {
       if (m.options.onSysopEscape) {

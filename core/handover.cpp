@@ -107,8 +107,14 @@ void PerformHandOver(Module& m, HandOverTarget target, const ExecFunction& exec)
     int code = kFileNotFound;
     if (auto program = FindModuleFile(m, target.file)) {
       std::optional<std::string> block;
-      if (target.keepSession) block = SaveHandOverBlock(m);
-      if (exec(*program, block, m.programArgs)) return;
+      std::vector<std::string> args = m.programArgs;
+      if (target.keepSession) {
+        block = SaveHandOverBlock(m);
+      } else if (m.lines.saveForRestart) {
+        std::string kept = m.lines.saveForRestart(m);
+        if (!kept.empty()) args.push_back(std::move(kept));
+      }
+      if (exec(*program, block, args)) return;
       code = errno == ENOENT ? kFileNotFound : ErrorCodeForErrno(errno);
     }
     ModuleErrorHandler(m, code, target.line);

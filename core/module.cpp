@@ -12,6 +12,7 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
+#include "core/platform/ports.h"
 #include "core/platform/session_transfer.h"
 #include "core/supervision.h"
 
@@ -84,6 +85,7 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
   // A caller who hangs up mid-write must not kill the program: the carrier test sees it.
   signal(SIGPIPE, SIG_IGN);
   std::optional<std::string> block = platform::TakeSessionBlock(argc, argv);
+  platform::TakeRestartLines(argc, argv);
   std::vector<std::string> passOn, commandLine;
   bool headless = false;
   for (int i = 1; i < argc; ++i) {

@@ -67,6 +67,9 @@ struct LineHooks {
   std::function<std::string(Module&)> saveLines;
   // Sets channel 10 and 11 of a module from what saveLines gave.
   std::function<void(Module&, std::string_view)> restoreLines;
+  // What the lines keep across a fresh start of the entry program, as an argument
+  // for it (empty: nothing).
+  std::function<std::string(Module&)> saveForRestart;
 };
 
 // The line layer a program installs before RunModule (copied into each Module).

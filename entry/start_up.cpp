@@ -203,6 +203,7 @@ int WickMain(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   // The entry program always starts afresh; a block handed to it is not its own.
   platform::TakeSessionBlock(argc, argv);
+  platform::TakeRestartLines(argc, argv);
   bool headless = false;
   bool frontEnd = false;
   std::string commandText;

@@ -46,6 +46,10 @@ class Line {
   // The descriptors and state the next program needs to carry on the line after a
   // hand-over (modem state, telnet options, bytes read but not yet taken).
   virtual std::string SaveState() = 0;
+  // What of the line crosses a fresh start of the entry program, which keeps no call:
+  // the emulated modem's listener and the callers waiting on it, so that nobody who
+  // rings meanwhile is turned away. Empty for lines with nothing to keep.
+  virtual std::string SaveForRestart() { return {}; }
 
   // The descriptor the caller's bytes travel on, for running a program with the
   // caller's line as its standard input and output; -1 while there is no call.

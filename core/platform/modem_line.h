@@ -3,11 +3,14 @@
 // on then off, and RING goes to the computer); answering takes it and reports
 // "CONNECT " + the connect text; carrier is on while the connection lives; DTR
 // dropped ends it. While the modem is off-hook or in a call, a further connection
-// gets one line saying the board is busy and is closed; one nobody answers is told
-// so and closed. The connection speaks telnet unless the port is raw.
+// gets one line saying the board is busy and is closed; while DTR is off (the board
+// hangs up, or starts again) a connection waits, ringing, until the board is back;
+// one nobody answers is told so and closed. The connection speaks telnet unless the
+// port is raw.
 //
-// There are no threads: the modem does its work whenever the board touches the line
-// (every read, status test or wait), as a UART's status is read by polling.
+// Taking connections and turning callers away is the switchboard's, on its own
+// thread; everything else the modem does whenever the board touches the line (every
+// read, status test or wait), as a UART's status is read by polling.
 #pragma once
 
 #include <chrono>
@@ -18,6 +21,7 @@
 #include "core/platform/hayes_modem.h"
 #include "core/platform/host_def.h"
 #include "core/platform/line.h"
+#include "core/platform/switchboard.h"
 
 namespace platform {
 
@@ -42,7 +46,9 @@ class ModemLine : public Line, private Telephone {
   // Listens on backend.host:backend.port (port 0: a port of the system's choosing). Throws
   // core::BoardError when the address cannot be had.
   ModemLine(const PortBackend& backend, Clock& clock, ModemTimings timings = {});
-  // Takes over the descriptors and state that SaveState wrote in the program before.
+  // Takes over the descriptors and state that SaveState (or SaveForRestart) wrote in
+  // the program before. A listener that is not one, or no longer on the port
+  // HOST.DEF names, is closed and the port listened on afresh.
   ModemLine(const PortBackend& backend, Clock& clock, const StateReader& saved, ModemTimings timings = {});
   ~ModemLine() override;
   ModemLine(const ModemLine&) = delete;
@@ -59,6 +65,7 @@ class ModemLine : public Line, private Telephone {
   bool Wait(double seconds) override;
   bool WaitAlso(int otherFd, double seconds) override;
   std::string SaveState() override;
+  std::string SaveForRestart() override;
   int DataDescriptor() override { return callFd_; }
   bool SpeaksTelnet() override { return !backend_.raw; }
   TelnetCodec* Telnet() override { return backend_.raw ? nullptr : telnet_.get(); }
@@ -73,13 +80,15 @@ class ModemLine : public Line, private Telephone {
   bool InCall() override { return callFd_ >= 0; }
 
   void Listen();
+  void Adopt(int listenFd, std::vector<Switchboard::Held> held);
+  void Release();
   void Pump(bool now = false);
-  void AcceptWaiting();
+  void TakeRing();
+  void UpdateSwitchboard();
   void WatchRinging();
   void ReadCall();
   void SendToCall(std::string_view bytes);
   void EndCall();
-  void Refuse(int fd, std::string_view text);
   void StopRinging(std::string_view text);
   double Elapsed(double since);
   double RingPhase();
@@ -89,7 +98,11 @@ class ModemLine : public Line, private Telephone {
   ModemTimings timings_;
   HayesModem hayes_;
   std::unique_ptr<TelnetCodec> telnet_;
-  int listenFd_ = -1;
+  std::unique_ptr<Switchboard> switchboard_;
+  // The listener and waiting callers between a SaveState and the exec (or, should the
+  // exec fail, until the switchboard takes them again).
+  int releasedFd_ = -1;
+  std::vector<Switchboard::Held> released_;
   int ringFd_ = -1;
   int callFd_ = -1;
   double ringSince_ = 0;

@@ -24,7 +24,16 @@ class DtrLine : public testing_support::ScriptedLine {
     changes.push_back(on);
     ScriptedLine::SetDtr(on);
   }
+  // The caller hangs up at the first "[more]"; the modem says so as it would.
+  void Write(std::string_view bytes) override {
+    ScriptedLine::Write(bytes);
+    if (hangUpAtMore && bytes == "[more]") {
+      DropCarrier();
+      Type("\r\nNO CARRIER\r\n");
+    }
+  }
   std::vector<bool> changes;
+  bool hangUpAtMore = false;
 };
 
 struct Goodbye : testing_support::Dialogue {
@@ -86,6 +95,16 @@ TEST(Logout, ACallerWhoDropsDuringTheFarewellIsBookedAsDropped) {
   g.dtrLine.DropCarrier();  // gone, but nobody noticed before
   const core::HandOverTarget to = g.Run(Logout);
   EXPECT_EQ(to.file, "WICK");
+  EXPECT_EQ(g.Stored().bytes()[179], '1');
+  EXPECT_THAT(g.dtrLine.changes, ElementsAre(false, true));
+}
+
+TEST(Logout, AHangUpAtTheMorePauseIsBookedAsDroppedNotReadAsAKey) {
+  Goodbye g;
+  g.state.screenLines() = 6;
+  g.dtrLine.hangUpAtMore = true;
+  g.Run(Logout);
+  EXPECT_THAT(g.Said(), HasSubstr("[more]"));
   EXPECT_EQ(g.Stored().bytes()[179], '1');
   EXPECT_THAT(g.dtrLine.changes, ElementsAre(false, true));
 }
