@@ -197,19 +197,21 @@ void WaitForCallerOrSysop(Module& m, double seconds) {
   }
 }
 
-bool CallerKeyWaiting(Module& m) {
-  TypeAhead& t = m.callerTypeAhead;
+bool CallerKeyWaiting(Module& m) { return LineKeyWaiting(m.callerLine, m.callerTypeAhead); }
+
+std::string TakeCallerKey(Module& m) { return TakeLineKey(m.callerLine, m.callerTypeAhead); }
+
+bool LineKeyWaiting(platform::Line* line, TypeAhead& t) {
   DropRestOfLineEnd(t);
-  if (t.empty() && m.callerLine && m.callerLine->Available() > 0) {
-    m.callerLine->Read(t.Tail());
+  if (t.empty() && line && line->Available() > 0) {
+    line->Read(t.Tail());
     DropRestOfLineEnd(t);
   }
   return !t.empty();
 }
 
-std::string TakeCallerKey(Module& m) {
-  if (!CallerKeyWaiting(m)) return "";
-  TypeAhead& t = m.callerTypeAhead;
+std::string TakeLineKey(platform::Line* line, TypeAhead& t) {
+  if (!LineKeyWaiting(line, t)) return "";
   char c = t.Take();
   t.afterReturn = c == kReturn;
   // A client that ends its lines with a line feed alone ends them all the same.

@@ -50,6 +50,9 @@ void SendDirect(Module& m, std::string_view text);
 // Line ends come as one carriage return: CR LF, CR NUL and a lone LF alike.
 bool CallerKeyWaiting(Module& m);
 std::string TakeCallerKey(Module& m);
+// The same for any line with its own type-ahead (the CB chat serves two callers).
+bool LineKeyWaiting(platform::Line* line, TypeAhead& ahead);
+std::string TakeLineKey(platform::Line* line, TypeAhead& ahead);
 // Sleeps until the caller or the local keyboard may have a key, or `seconds` pass.
 void WaitForCallerOrSysop(Module& m, double seconds);
 // The carrier test of a remote call; a lost carrier leaves the module.
