@@ -31,6 +31,9 @@ std::string ClockText(long secondsSinceMidnight);
 std::string DateText(int year, int month, int day);
 // A record date "YYMMDD".
 std::string DateYYMMDD(int year, int month, int day);
+// Whole seconds from one clock reading (seconds since midnight) to a later one, as
+// the clock texts of the two differ: right across an hour and across midnight.
+long ElapsedSeconds(double startSeconds, double nowSeconds);
 // Minute of the day (0..1439) for a number of seconds since midnight.
 int MinuteOfDay(double secondsSinceMidnight);
 
