@@ -33,6 +33,9 @@ std::string Today(Module& m) {
 void HangUpSecondLine(Module& m) {
   if (m.s.secondLineState == 0) return;
   if (m.secondLine) {
+    // A second caller may still be on: only DTR hangs a modem up, and a reset sent
+    // while it is online would reach that caller as text.
+    m.secondLine->SetDtr(false);
     core::SendModemCommand(*m.secondLine, "ATZ");
     m.clock.Pause(2);
     core::SendModemCommand(*m.secondLine, "ATH1M0");

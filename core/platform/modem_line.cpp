@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -207,6 +208,10 @@ void ModemLine::TakeRing() {
   if (ringFd_ >= 0 || callFd_ >= 0 || offHook_ || (!dtr_ && !hayes_.dtrIgnored())) return;
   if (auto held = switchboard_->Take()) {
     ringFd_ = held->fd;
+    // A caller's keys and their echo go one or two bytes at a time: none of them may
+    // wait for the acknowledgement of the one before.
+    const int on = 1;
+    setsockopt(ringFd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ringSince_ = clock_.Timer();
     ringsReported_ = 0;
   }

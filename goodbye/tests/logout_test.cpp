@@ -124,6 +124,19 @@ TEST(Logout, AnUnregisteredCallerIsThankedAndUserDatIsUntouched) {
   EXPECT_EQ(g.dir.Read("USER.DAT"), before);
 }
 
+TEST(Logout, ASecondCallerStillOnIsHungUpByDtr) {
+  Goodbye g;
+  DtrLine two{g.clock};
+  g.m.secondLine = &two;
+  g.state.secondLineState = 2;
+  g.state.logonMinute() = 12 * 60;
+  g.clock.Set(12 * 3600 + 60);
+  g.Run(Logout);
+  ASSERT_FALSE(two.changes.empty());
+  EXPECT_FALSE(two.changes.front()) << "DTR drops before the modem is reset";
+  EXPECT_THAT(two.transcript(), HasSubstr("ATZ\n\r"));
+}
+
 TEST(Logout, AFileErrorIsLoggedAndTheBoardStillRestarts) {
   Goodbye g;
   g.state.userRecordNumber() = 1;
