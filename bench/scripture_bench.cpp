@@ -56,7 +56,8 @@ void BM_BuildKjv(benchmark::State& state) {
   }
   for (auto _ : state) {
     auto built = scripture::BuildTranslation(scripture::ParseVerseList(list), KjvNames(), {40});
-    scripture::WriteTranslation(built, Dir() / "SCRIPT", "KJV");
+    platform::DosFiles out(Dir());
+    scripture::WriteTranslation(built, out, "SCRIPT\\", "KJV");
   }
 }
 BENCHMARK(BM_BuildKjv)->Unit(benchmark::kMillisecond);
@@ -69,7 +70,8 @@ bool KjvBuilt() {
   std::string list = KjvList();
   if (list.empty()) return false;
   auto built = scripture::BuildTranslation(scripture::ParseVerseList(list), KjvNames(), {40});
-  scripture::WriteTranslation(built, Dir() / "SCRIPT", "KJV");
+  platform::DosFiles out(Dir());
+  scripture::WriteTranslation(built, out, "SCRIPT\\", "KJV");
   std::ofstream(Dir() / "kjv.txt", std::ios::binary) << list;
   return true;
 }

@@ -172,4 +172,17 @@ HandOverTarget RunModuleBody(Module& m, const ModuleBody& body);
 // the call could not be handed on.
 int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& body);
 
+// How a program of the board starts, where it differs from a module.
+struct ProgramOptions {
+  // The entry program starts afresh: a session block handed to it is not its own
+  // and is dropped.
+  bool dropSession = false;
+};
+// A program's own run, from its first step to where the call goes next.
+using ProgramBody = std::function<HandOverTarget(Module&)>;
+// What RunModule does for every program: the module runs `body` in place of
+// ModuleStart and the module body (the entry program's run).
+int RunModule(int argc, char** argv, const ModuleInfo& info, const ProgramOptions& options,
+              const ProgramBody& body);
+
 }  // namespace core

@@ -23,8 +23,6 @@ namespace {
 // is still booked.
 struct CallerGone {};
 
-std::string TimeText(Module& m) { return core::ClockText(long(m.clock.Timer())); }
-
 std::string Today(Module& m) {
   const platform::Date d = m.clock.Today();
   return core::DateYYMMDD(d.year, d.month, d.day);
@@ -81,10 +79,8 @@ core::ModuleInfo LogoutInfo() {
 }
 
 std::string GoodbyeErrorLine(Module& m, int code, int line) {
-  const platform::Date d = m.clock.Today();
   return "Goodbye module error" + core::Printed(code) + " in line" + core::Printed(line) + " by " +
-         m.s.firstName() + " " + m.s.lastName() + " at " + TimeText(m) + " on " +
-         core::DateText(d.year, d.month, d.day);
+         m.s.firstName() + " " + m.s.lastName() + " at " + core::TimeText(m) + " on " + core::DateText(m);
 }
 
 void Logout(Module& m) {

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/clock.h"
 #include "core/platform/line_io.h"
 #include "core/platform/line_state.h"

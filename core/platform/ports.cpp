@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/clock.h"
 #include "core/platform/line_state.h"
 #include "core/platform/serial_line.h"

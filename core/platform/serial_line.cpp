@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/line_io.h"
 #include "core/platform/line_state.h"
 
