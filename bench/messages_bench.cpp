@@ -73,7 +73,8 @@ struct BigBase {
   // Puts the base back as it was made, before the next append.
   void Restore() {
     fs::resize_file(dir / "GENERAL.MSG", msgSize);
-    platform::RecordFile msg(dir / "GENERAL.MSG", kMessageRecordLength);
+    platform::DosFiles files(dir);
+    platform::RecordFile msg(files, "GENERAL.MSG", kMessageRecordLength);
     msg.Put(1, firstRecord);
     msg.Put(long(msgSize / kMessageRecordLength), EndMarkerRecord());
     std::ofstream(dir / "GENERAL.IDX", std::ios::binary) << idx;
@@ -109,7 +110,7 @@ void AppendOnce(platform::DosFiles& files, bool flush) {
   MessageDirs dirs{"", "NET\\"};
   auto base = OpenBase(files, "", "GENERAL", 5, RepairVariant::kEditor);
   AppendPlan plan = PlanAppend(files, dirs, *base, Message("Benchmark"));
-  ApplyWrites(*base, plan, plan.writes.size(), flush);
+  ApplyWrites(files, *base, plan, plan.writes.size(), flush);
 }
 
 void BM_Append(benchmark::State& state) {

@@ -58,12 +58,6 @@ void SendRaw(core::Module& m, std::string_view text) {
   core::MirrorLocal(m, text);
 }
 
-std::string TimeText(core::Module& m) { return core::ClockText(long(m.clock.Timer())); }
-
-std::string DateText(core::Module& m) {
-  platform::Date d = m.clock.Today();
-  return core::DateText(d.year, d.month, d.day);
-}
 
 std::string TodayYYMMDD(core::Module& m) {
   platform::Date d = m.clock.Today();

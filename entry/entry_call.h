@@ -54,8 +54,6 @@ void WriteTrashCanLine(core::Module& m, std::string_view reason);
 void SendRaw(core::Module& m, std::string_view text);
 
 // The time of day "hh:mm:ss", the date "mm-dd-yyyy" and the record date "YYMMDD".
-std::string TimeText(core::Module& m);
-std::string DateText(core::Module& m);
 std::string TodayYYMMDD(core::Module& m);
 
 // A two-digit record year as four digits: below 70 it is 20xx, else 19xx.
