@@ -242,6 +242,8 @@ void SendLine(Module& m) {
     CheckSecondLineRing(m);
     if (m.abortCheck) {
       std::string k = Upper(m.console.KeyIn());
+      // After a dropped carrier the line holds the modem's words, not a key.
+      if (!IsLocalCall(m)) CheckCarrier(m);
       if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
       m.key = k;
       m.abortCheck = 0;
