@@ -241,11 +241,7 @@ void SendLine(Module& m) {
     if (m.options.timeCheck) TimeCheck(m);
     CheckSecondLineRing(m);
     if (m.abortCheck) {
-      std::string k = Upper(m.console.KeyIn());
-      // After a dropped carrier the line holds the modem's words, not a key.
-      if (!IsLocalCall(m)) CheckCarrier(m);
-      if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
-      m.key = k;
+      CheckKeyboard(m);
       m.abortCheck = 0;
     }
     bool local = IsLocalCall(m);
@@ -294,6 +290,14 @@ void SendLine(Module& m) {
     m.outLine = std::move(m.carryLine);
     m.carryLine.clear();
   }
+}
+
+void CheckKeyboard(Module& m) {
+  std::string k = Upper(m.console.KeyIn());
+  // After a dropped carrier the line holds the modem's words, not a key.
+  if (!IsLocalCall(m)) CheckCarrier(m);
+  if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
+  m.key = k;
 }
 
 void NullsPause(Module& m) {

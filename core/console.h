@@ -28,6 +28,11 @@ void LineInput(Module& m);
 // Sets key to "Y" or "N" and shows the answer.
 void AskYesNo(Module& m);
 
+// The keyboard check between lines: `key` = the local keyboard's waiting key, or the
+// caller's when one has come, upper-cased ("" when none). SendLine runs it when
+// abortCheck is set.
+void CheckKeyboard(Module& m);
+
 // Helpers that set the module variables and call SendLine.
 void Send(Module& m, std::string_view text);          // one line
 void Prompt(Module& m, std::string_view text);        // text and a blank, no line end
