@@ -37,7 +37,7 @@ platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& 
   if (!directory.empty()) options.workingDirectory = m.files.HostPath(directory);
   platform::Line* line = IsLocalCall(m) ? nullptr : m.callerLine;
   if (line) {
-    options.typeAhead = m.callerTypeAhead + options.typeAhead;
+    options.typeAhead = std::string(m.callerTypeAhead.view()) + options.typeAhead;
     m.callerTypeAhead.clear();
   }
   return ModulePrograms(m).Run(argv, line, options);

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/module.h"
+#include "core/numbers.h"
 #include "core/user_record.h"
 
 namespace entry {
@@ -23,6 +25,9 @@ struct EntryCall {
   int eventMinute = 0;            // the command line's next event, 0 = none
   // Hangs up the caller's line. Empty: DTR off for 2 seconds, then on again.
   std::function<void(core::Module&)> hangUp;
+  // When the caller was answered (time of day): from then on a caller who has not
+  // logged on (or gone on to look around) has the new user's minutes per call.
+  std::optional<double> answeredAt;
 
   // The logon's own variables.
   std::string logonAnswer;
@@ -44,6 +49,13 @@ struct EntryCall {
 // (which must outlive them).
 void UseEntryConsole(core::Module& m, EntryCall& call);
 
+// The bound on the call before the logon: a remote caller still in the dialogues
+// when the new user's minutes per call (USER.DEF's default) have passed since the
+// answer is told the time has expired and hung up.
+void PreLogonLimit(core::Module& m, EntryCall& call);
+// The caller is in (logged on or looking around): the bound no longer runs.
+void EndPreLogonLimit(core::Module& m, EntryCall& call);
+
 // Hangs up and restarts the entry program for the next caller. Does not return.
 [[noreturn]] void DropLineAndRestart(core::Module& m, EntryCall& call);
 
@@ -56,10 +68,9 @@ void SendRaw(core::Module& m, std::string_view text);
 // The time of day "hh:mm:ss", the date "mm-dd-yyyy" and the record date "YYMMDD".
 std::string TodayYYMMDD(core::Module& m);
 
-// A two-digit record year as four digits: below 70 it is 20xx, else 19xx.
-int FourDigitYear(int twoDigitYear);
-// Record dates compared in calendar order (two-digit years windowed as above).
-bool DateBefore(std::string_view yymmddA, std::string_view yymmddB);
+// The century rule of record dates (core/numbers.h).
+using core::DateBefore;
+using core::FourDigitYear;
 // Today plus four months, as the expiry date is kept: "YYMMDD" with today's day.
 std::string ExpiryFromToday(core::Module& m);
 

@@ -93,6 +93,11 @@ long long ValInt(std::string_view text) {
   return static_cast<long long>(v);
 }
 
+long ElapsedSeconds(double startSeconds, double nowSeconds) {
+  long d = static_cast<long>(std::floor(nowSeconds)) - static_cast<long>(std::floor(startSeconds));
+  return d < 0 ? d + 86400 : d;
+}
+
 std::string ClockText(long secondsSinceMidnight) {
   long s = ((secondsSinceMidnight % 86400) + 86400) % 86400;
   char buf[16];
@@ -163,5 +168,14 @@ size_t InStr(size_t start1, std::string_view haystack, std::string_view needle) 
   const size_t at = haystack.find(needle, start1 - 1);
   return at == std::string_view::npos ? 0 : at + 1;
 }
+
+int FourDigitYear(int twoDigitYear) { return twoDigitYear < 70 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
+
+long RecordDateKey(std::string_view yymmdd) {
+  long yy = long(ValInt(Left(yymmdd, 2)));
+  return FourDigitYear(int(yy)) * 10000L + long(ValInt(Mid(yymmdd, 3, 4)));
+}
+
+bool DateBefore(std::string_view a, std::string_view b) { return RecordDateKey(a) < RecordDateKey(b); }
 
 }  // namespace core
