@@ -23,13 +23,6 @@ constexpr size_t kDotEvery = 50;
 constexpr int kMinutesPerDay = 1440;
 constexpr char kBell = 7;
 
-// Record fields the logon compares and writes.
-constexpr size_t kPasswordOffset = core::UserRecord::kPasswordOffset;
-constexpr size_t kPasswordLength = 10;
-constexpr size_t kLastNameLength = 15;
-constexpr size_t kDailyMinutesOffset = core::UserRecord::kDailyMinutesOffset;
-constexpr size_t kCallMinutesOffset = core::UserRecord::kCallMinutesOffset;
-
 std::string_view RightTrimmed(std::string_view s) {
   size_t n = s.find_last_not_of(' ');
   return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
@@ -45,8 +38,8 @@ bool EventLimitApplies(int logonMinute, int callMinutes, int eventMinute) {
 void NewDayReset(core::Module& m, EntryCall& call) {
   m.s.chatMinutesToday() = 0;
   m.s.minutesToday() = 0;
-  call.recordText.SetField(core::UserRecord::kChatMinutesTodayOffset, 3, "0");
-  call.recordText.SetField(core::UserRecord::kMinutesTodayOffset, 3, "0");
+  call.recordText.Set(core::UserRecord::kChatMinutesToday, "0");
+  call.recordText.Set(core::UserRecord::kMinutesToday, "0");
 }
 
 // Callers up to the promotion limit get the table's allowance; above it the
@@ -57,13 +50,13 @@ void AllowanceChoice(core::Module& m, EntryCall& call) {
   m.s.dailyMinutes() = a.dailyMinutes;
   m.s.callMinutes() = a.callMinutes;
   m.s.chatMinutes() = a.chatMinutes;
-  call.recordText.SetNumberField(kDailyMinutesOffset, 3, a.dailyMinutes);
-  call.recordText.SetNumberField(kCallMinutesOffset, 3, a.callMinutes);
+  call.recordText.SetNumber(core::UserRecord::kDailyMinutes, a.dailyMinutes);
+  call.recordText.SetNumber(core::UserRecord::kCallMinutes, a.callMinutes);
 }
 
 void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
   m.s.accessLevel() = int16_t(level);
-  call.recordText.SetNumberField(core::UserRecord::kAccessLevelOffset, 1, level);
+  call.recordText.SetNumber(core::UserRecord::kAccessLevel, level);
 }
 
 // Steps from the logon minute on, shared by the found caller and the new user.
@@ -82,8 +75,8 @@ void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
                                           s.dailyMinutes() - s.minutesToday(), call.eventMinute);
 
   s.totalCalls() += 1;
-  call.recordText.SetNumberField(core::UserRecord::kTotalCallsOffset, 4, s.totalCalls());
-  call.recordText.SetField(core::UserRecord::kBaudCodeOffset, 1,
+  call.recordText.SetNumber(core::UserRecord::kTotalCalls, s.totalCalls());
+  call.recordText.Set(core::UserRecord::kBaudCode,
                            s.baudRate() == 0 ? std::string("x") : core::Bare(s.baudRate()).substr(0, 1));
 
   const std::string who = s.firstName() + " " + s.lastName() + "," + core::Bare(s.userRecordNumber());
@@ -181,8 +174,10 @@ long SearchUsers(core::Module& m, EntryCall& call) {
     if (i > long(kDotEvery) && i % long(kDotEvery) == 0) SendRaw(m, ".");
     std::string_view r = std::string_view(all).substr(size_t(i - 1) * core::kUserRecordLength,
                                                       core::kUserRecordLength);
-    bool passwordMatches = RightTrimmed(r.substr(kPasswordOffset, kPasswordLength)) == password;
-    bool nameMatches = RightTrimmed(r.substr(core::UserRecord::kLastNameOffset, kLastNameLength)) == lastName;
+    // Compared in place: the scan must not copy every record of a large user file.
+    auto field = [&r](core::FixedField f) { return RightTrimmed(r.substr(f.offset, f.length)); };
+    bool passwordMatches = field(core::UserRecord::kPassword) == password;
+    bool nameMatches = field(core::UserRecord::kLastName) == lastName;
     if (passwordMatches && (nameMatches || i == call.wantedRecord)) return i;
     // A record number tests that record and the next one only.
     if (call.wantedRecord > 0 && call.wantedRecord < i) return 0;
@@ -217,7 +212,7 @@ void LogonProper(core::Module& m, EntryCall& call, long record) {
   bool keepAllowances = false;
   if (s.accessLevel() <= 4 && s.dropFlag() != 0 && s.expiryDate() != "000000") {
     ShowTextFile(m, "BADLOG.INF");
-    call.recordText.SetField(core::UserRecord::kDropFlagOffset, 1, "0");
+    call.recordText.Set(core::UserRecord::kDropFlag, "0");
     // Level 0 stays 0: the one-digit field cannot hold -1.
     SetAccessLevel(m, call, std::max(0, s.accessLevel() - 1));
   } else if (s.lastCallDate() != call.todayDate) {
@@ -230,17 +225,17 @@ void LogonProper(core::Module& m, EntryCall& call, long record) {
         SetAccessLevel(m, call, s.accessLevel() + 1);
       if (s.accessLevel() > 4) {
         s.expertMode() = 1;
-        call.recordText.SetField(core::UserRecord::kExpertModeOffset, 1, "1");
+        call.recordText.Set(core::UserRecord::kExpertMode, "1");
       }
       if (s.accessLevel() > 2) {
         s.userValue[12] = 1;
-        call.recordText.SetField(core::UserRecord::kUserFlag12Offset, 1, "1");
+        call.recordText.Set(core::UserRecord::kUserFlag12, "1");
       }
     }
   }
   if (!keepAllowances) {
     s.expiryDate() = ExpiryFromToday(m);
-    call.recordText.SetField(core::UserRecord::kExpiryDateOffset, 6, s.expiryDate());
+    call.recordText.Set(core::UserRecord::kExpiryDate, s.expiryDate());
     if (s.lastCallDate() != call.todayDate) {
       NewDayReset(m, call);
       AllowanceChoice(m, call);
