@@ -110,8 +110,7 @@ void RefuseEntryKey(Module& m) {
 
 // Seconds passed since `last` on the time-of-day clock, across midnight.
 double Elapsed(double& last, double now) {
-  double d = now - last;
-  if (d < 0) d += 86400;
+  const double d = SecondsBetween(last, now);
   last = now;
   return d;
 }

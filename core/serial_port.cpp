@@ -12,10 +12,7 @@ namespace {
 constexpr double kAnswerSeconds = 30;
 constexpr std::string_view kSecondLineDevice = "COM2:1200,N,8,1";
 
-double SecondsSince(platform::Clock& clock, double start) {
-  double d = clock.Timer() - start;
-  return d < 0 ? d + 86400 : d;
-}
+double SecondsSince(platform::Clock& clock, double start) { return SecondsBetween(start, clock.Timer()); }
 
 // Waits until `ready` or `seconds` have passed. Sleeps on the line while it has
 // nothing unread (its status changes wake it), otherwise on the clock.

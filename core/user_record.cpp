@@ -122,7 +122,7 @@ UserRecord buildUserTemplate(const UserDef& def, SessionState& state, double tim
   state.callMinutes() = int32_t(t.callMinutes());
   state.chatMinutes() = int32_t(t.chatMinutes());
   // Until a caller has logged on, this call's limit counts from now.
-  state.sessionEndMinute() = int32_t(RoundHalfEven(timerSeconds / 60.0 + state.callMinutes()) % 1440);
+  state.sessionEndMinute() = RoundedMinute(timerSeconds, state.callMinutes());
   if (!TerminatorLineIsRight(def)) throw UserFileError("ERROR in termination of USER.DEF file ", 12, 12);
   t.bytes()[kUserRecordLength - 1] = '$';
   return t;

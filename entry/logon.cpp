@@ -62,7 +62,7 @@ void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
 // Steps from the logon minute on, shared by the found caller and the new user.
 [[noreturn]] void FinishLogon(core::Module& m, EntryCall& call) {
   core::SessionState& s = m.s;
-  s.logonMinute() = int(core::RoundHalfEven(m.clock.Timer() / 60.0)) % kMinutesPerDay;
+  s.logonMinute() = core::RoundedMinute(m.clock.Timer());
   if (s.minutesToday() >= s.dailyMinutes() && s.accessLevel() < 7) {
     core::Send(m, s.attr(8) + "Sorry, you used all of your available time today. Call back tomorrow." +
                       s.attr(9));

@@ -7,7 +7,8 @@ namespace goodbye {
 using core::UserRecord;
 
 int ConnectMinutes(int logonMinute, double timerSeconds) {
-  const int now = int(core::RoundHalfEven(timerSeconds / 60.0));
+  // A minute that rounds to midnight counts as 0: the sum below comes out the same.
+  const int now = core::RoundedMinute(timerSeconds);
   return logonMinute > now ? 1440 - logonMinute + now : now - logonMinute;
 }
 
