@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/module_files.h"
 #include "core/platform/ports.h"
 #include "core/session_state.h"
 
@@ -29,7 +30,6 @@ struct ModemBlock {
   std::string answerCommand, sleepCommand, busyCommand;
 };
 
-inline constexpr std::string_view kChatModule = "WCB.OVL";
 inline constexpr std::string_view kErrorCorrectingNotice = " (error correcting modem detected)";
 
 // What the port routines work on. The module's runner fills in the hooks to the

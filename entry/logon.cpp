@@ -17,7 +17,6 @@
 namespace entry {
 namespace {
 
-constexpr std::string_view kBoardListModule = "BBS.OVL";
 constexpr int kMaxNameTries = 3;
 constexpr size_t kDotEvery = 50;
 constexpr int kMinutesPerDay = 1440;
@@ -115,7 +114,7 @@ void NamePrompt(core::Module& m, EntryCall& call) {
       core::Prompt(m, "First & Last names:");
       core::LineInput(m);
       call.logonAnswer = m.inputLine;
-      if (call.logonAnswer == "BBS") core::HandOver(m, kBoardListModule);
+      if (call.logonAnswer == "BBS") core::HandOver(m, core::kBoardListModule);
       if (call.logonAnswer.empty()) {
         NewUserQuestion(m, call);
         continue;
