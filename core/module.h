@@ -82,6 +82,9 @@ struct ModuleInfo {
   std::string errorTitle;   // first text of its -ERRORS-.ERR lines
   std::string errorTarget = std::string(kMainMenuModule);  // where its error handler sends the caller
   bool keepLineSpeed = false;  // the CB chat module is handed lineSpeed and keeps it
+  // A module whose -ERRORS-.ERR line has a form of its own (error code, program
+  // line); empty: the board's common form.
+  std::function<std::string(Module&, int code, int line)> errorLine{};
 };
 
 // The variants of the console routines (the entry program's dialogues and the

@@ -157,6 +157,7 @@ void RestartEntry(Module&, std::source_location where) {
 }
 
 std::string ErrorLogLine(Module& m, int code, int line) {
+  if (m.info.errorLine) return m.info.errorLine(m, code, line);
   return m.info.errorTitle + Printed(code) + " in line" + Printed(line) + " by " +
          m.s.firstName() + " " + m.s.lastName() + " at " + TimeText(m) + " on " + DateText(m) +
          m.errorText;

@@ -31,6 +31,12 @@ std::string ClockText(long secondsSinceMidnight);
 std::string DateText(int year, int month, int day);
 // A record date "YYMMDD".
 std::string DateYYMMDD(int year, int month, int day);
+// A two-digit record year as four digits: below 70 it is 20xx, else 19xx.
+int FourDigitYear(int twoDigitYear);
+// A record date "YYMMDD" as a number that sorts by calendar date (yyyymmdd).
+long RecordDateKey(std::string_view yymmdd);
+// Record dates compared in calendar order (two-digit years windowed as above).
+bool DateBefore(std::string_view yymmddA, std::string_view yymmddB);
 // Minute of the day (0..1439) for a number of seconds since midnight.
 int MinuteOfDay(double secondsSinceMidnight);
 // The minute of the day (0..1439) a clock reading rounds to, `minutes` later: how

@@ -19,8 +19,18 @@ class Line {
  public:
   virtual ~Line() = default;
 
-  // Bytes to the modem (command mode) or the caller (data mode).
+  // Bytes to the modem (command mode) or the caller (data mode). Never waits on a
+  // slow caller: what the caller has not taken yet is queued (Pending).
   virtual void Write(std::string_view bytes) = 0;
+  // Bytes written and not yet taken by the caller.
+  virtual size_t Pending() { return 0; }
+  // Sleeps until the caller can take more of what is pending, the line's status may
+  // have changed, `otherFd` (ignored when negative) is readable, or `seconds` pass;
+  // sends what it can meanwhile.
+  virtual void WaitToSend(int /*otherFd*/, double /*seconds*/) {}
+  // Sends what is pending, waiting up to `seconds`; true when all of it went (before
+  // a program is given the line's descriptor).
+  virtual bool Flush(double /*seconds*/) { return true; }
   // Appends to `into` what has arrived (modem replies, or the caller's keys) without
   // waiting; returns how many bytes were appended.
   virtual size_t Read(std::string& into) = 0;

@@ -25,9 +25,6 @@
 namespace platform {
 namespace {
 
-// The caller's bytes we hold before we stop reading and let TCP hold the rest.
-constexpr size_t kInputLimit = 1 << 20;
-
 void CloseFd(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
@@ -91,12 +88,14 @@ std::vector<Switchboard::Held> ParseHeld(std::string_view text) {
 }  // namespace
 
 ModemLine::ModemLine(const PortBackend& backend, Clock& clock, ModemTimings timings)
-    : backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
+    : BufferedLine(timings.writeStall),
+      backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
   Listen();
 }
 
 ModemLine::ModemLine(const PortBackend& backend, Clock& clock, const StateReader& saved, ModemTimings timings)
-    : backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
+    : BufferedLine(timings.writeStall),
+      backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
   int listenFd = AdoptFd(saved.Number("listen", -1));
   ringFd_ = AdoptFd(saved.Number("ring", -1));
   callFd_ = AdoptFd(saved.Number("call", -1));
@@ -106,7 +105,7 @@ ModemLine::ModemLine(const PortBackend& backend, Clock& clock, const StateReader
   rts_ = saved.Flag("rts");
   offHook_ = saved.Flag("offHook");
   speed_ = static_cast<long>(saved.Number("speed", 2400));
-  input_ = saved.Text("input");
+  RestoreBuffers(saved);
   hayes_.Restore(saved);
   if (callFd_ >= 0) {
     telnet_ = std::make_unique<TelnetCodec>(backend_.raw);
@@ -241,33 +240,19 @@ void ModemLine::WatchRinging() {
 
 void ModemLine::ReadCall() {
   if (callFd_ < 0) return;
-  if (!hayes_.dataMode()) {
-    // Command state during a call: the caller's bytes wait in TCP.
-    if (PeerGone(callFd_)) {
-      EndCall();
-      hayes_.CarrierLost(input_);
-    }
-    return;
+  // In command state during a call the caller's bytes wait in TCP; what is queued for
+  // the caller goes on going out.
+  bool ended = SendTo(callFd_) == Flow::kEnded;
+  if (!ended) {
+    ended = hayes_.dataMode() ? ReceiveFrom(callFd_, telnet_.get()) == Flow::kEnded : PeerGone(callFd_);
   }
-  char buf[65536];
-  while (input_.size() < kInputLimit) {
-    ssize_t n = recv(callFd_, buf, sizeof buf, MSG_DONTWAIT);
-    if (n > 0) {
-      std::string wire;
-      telnet_->Receive(std::string_view(buf, static_cast<size_t>(n)), input_, wire);
-      if (!wire.empty() && !WriteAll(callFd_, wire, timings_.writeStall)) break;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    break;  // end of the connection, or it failed
-  }
-  if (input_.size() >= kInputLimit) return;
+  if (!ended) ended = SendTo(callFd_) == Flow::kEnded;  // the telnet layer's answers
+  if (!ended) return;
   EndCall();
   hayes_.CarrierLost(input_);
 }
 
-void ModemLine::Pump(bool now) {
+void ModemLine::Service(bool now) {
   // The board tests carrier and ring before every line it sends; looking at the
   // sockets once a millisecond is as fresh as any caller can tell.
   auto t = std::chrono::steady_clock::now();
@@ -290,6 +275,7 @@ void ModemLine::Pump(bool now) {
 void ModemLine::EndCall() {
   CloseFd(callFd_);
   telnet_.reset();
+  DropOutput();
   UpdateSwitchboard();
 }
 
@@ -303,7 +289,8 @@ bool ModemLine::Answer() {
   telnet_ = std::make_unique<TelnetCodec>(backend_.raw);
   std::string wire;
   telnet_->Negotiate(wire);
-  if (!wire.empty() && !WriteAll(callFd_, wire, timings_.writeStall)) {
+  Queue(wire, nullptr);
+  if (SendTo(callFd_) == Flow::kEnded) {
     EndCall();
     return false;
   }
@@ -322,9 +309,8 @@ void ModemLine::SetOffHook(bool offHook) {
 
 void ModemLine::SendToCall(std::string_view bytes) {
   if (callFd_ < 0 || bytes.empty()) return;
-  std::string wire;
-  telnet_->Send(bytes, wire);
-  if (!WriteAll(callFd_, wire, timings_.writeStall)) {
+  Queue(bytes, telnet_.get());
+  if (SendTo(callFd_) == Flow::kEnded) {
     EndCall();
     hayes_.CarrierLost(input_);
   }
@@ -340,19 +326,6 @@ void ModemLine::Write(std::string_view bytes) {
     return;
   }
   hayes_.Command(bytes, input_);
-}
-
-size_t ModemLine::Read(std::string& into) {
-  Pump();
-  size_t n = input_.size();
-  into += input_;
-  input_.clear();
-  return n;
-}
-
-size_t ModemLine::Available() {
-  Pump();
-  return input_.size();
 }
 
 bool ModemLine::Carrier() {
@@ -377,7 +350,7 @@ void ModemLine::SetDtr(bool on) {
 bool ModemLine::Wait(double seconds) { return WaitAlso(-1, seconds); }
 
 bool ModemLine::WaitAlso(int otherFd, double seconds) {
-  Pump(true);
+  Service(true);
   if (!input_.empty()) return true;
   double timeout = std::max(0.0, seconds);
   pollfd fds[4];
@@ -391,10 +364,13 @@ bool ModemLine::WaitAlso(int otherFd, double seconds) {
     double edge = phase < timings_.ringOn ? timings_.ringOn - phase : timings_.ringOn + timings_.ringOff - phase;
     timeout = std::min({timeout, edge + 0.005, timings_.unanswered - Elapsed(ringSince_) + 0.005});
   }
-  if (callFd_ >= 0) fds[n++] = {callFd_, static_cast<short>(hayes_.dataMode() ? POLLIN | POLLRDHUP : POLLRDHUP), 0};
+  if (callFd_ >= 0) {
+    short events = static_cast<short>((hayes_.dataMode() ? POLLIN | POLLRDHUP : POLLRDHUP) | SendEvents());
+    fds[n++] = {callFd_, events, 0};
+  }
   int ms = static_cast<int>(std::ceil(std::max(0.0, timeout) * 1000));
   if (poll(fds, n, ms) < 0 && errno != EINTR) return false;
-  Pump(true);
+  Service(true);
   return !input_.empty() || Readable(otherFd);
 }
 
@@ -415,7 +391,7 @@ std::string ModemLine::SaveState() {
   w.Add("rts", rts_);
   w.Add("offHook", offHook_);
   w.Add("speed", static_cast<long long>(speed_));
-  w.Add("input", input_);
+  SaveBuffers(w);
   hayes_.Save(w);
   if (telnet_) telnet_->Save(w, "telnet.");
   return w.text();

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/buffered_line.h"
 #include "core/platform/hayes_modem.h"
 #include "core/platform/host_def.h"
 #include "core/platform/line.h"
@@ -41,7 +42,7 @@ inline constexpr std::string_view kBusyText =
 inline constexpr std::string_view kNoAnswerText =
     "The board did not answer. Please call again later.\r\n";
 
-class ModemLine : public Line, private Telephone {
+class ModemLine : public BufferedLine, private Telephone {
  public:
   // Listens on backend.host:backend.port (port 0: a port of the system's choosing). Throws
   // core::BoardError when the address cannot be had.
@@ -55,8 +56,6 @@ class ModemLine : public Line, private Telephone {
   ModemLine& operator=(const ModemLine&) = delete;
 
   void Write(std::string_view bytes) override;
-  size_t Read(std::string& into) override;
-  size_t Available() override;
   bool Carrier() override;
   bool Ring() override;
   void SetDtr(bool on) override;
@@ -82,7 +81,9 @@ class ModemLine : public Line, private Telephone {
   void Listen();
   void Adopt(int listenFd, std::vector<Switchboard::Held> held);
   void Release();
-  void Pump(bool now = false);
+  void Pump() override { Service(false); }
+  int SendDescriptor() override { return callFd_; }
+  void Service(bool now);
   void TakeRing();
   void UpdateSwitchboard();
   void WatchRinging();
@@ -109,8 +110,6 @@ class ModemLine : public Line, private Telephone {
   int ringsReported_ = 0;
   bool dtr_ = false, rts_ = false, offHook_ = false;
   long speed_ = 2400;
-  // What the computer has to read: the modem's replies and the caller's bytes.
-  std::string input_;
   std::chrono::steady_clock::time_point lastPump_{};
 };
 
