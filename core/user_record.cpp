@@ -160,6 +160,30 @@ void loadUserRecord(const UserDef& def, const UserFile& users, long recordNumber
   }
 }
 
+std::string AsStored(std::string_view typed, size_t width) { return RightTrim(typed.substr(0, width)); }
+
+namespace {
+
+bool FieldHolds(std::string_view record, FixedField field, std::string_view typed) {
+  if (record.size() < field.offset + field.length) return false;
+  return RightTrim(record.substr(field.offset, field.length)) == AsStored(typed, field.length);
+}
+
+}  // namespace
+
+bool PasswordMatches(std::string_view record, std::string_view typedPassword) {
+  return FieldHolds(record, UserRecord::kPassword, typedPassword);
+}
+
+bool LastNameMatches(std::string_view record, std::string_view typedLastName) {
+  return FieldHolds(record, UserRecord::kLastName, typedLastName);
+}
+
+bool NameMatches(std::string_view record, std::string_view typedFirstName, std::string_view typedLastName) {
+  return FieldHolds(record, UserRecord::kFirstName, typedFirstName) &&
+         LastNameMatches(record, typedLastName);
+}
+
 long findFreeRecord(const UserFile& users, UserRecord& newRecord, SessionState& state) {
   // One read of the whole file, scanned in place: registration must not grow slow as
   // the user file grows.

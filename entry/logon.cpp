@@ -22,10 +22,7 @@ constexpr size_t kDotEvery = 50;
 constexpr int kMinutesPerDay = 1440;
 constexpr char kBell = 7;
 
-std::string_view RightTrimmed(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-}
+// Record fields the logon writes.
 
 bool EventLimitApplies(int logonMinute, int callMinutes, int eventMinute) {
   if (eventMinute < 1 || eventMinute >= kMinutesPerDay) return false;
@@ -61,6 +58,7 @@ void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
 // Steps from the logon minute on, shared by the found caller and the new user.
 [[noreturn]] void FinishLogon(core::Module& m, EntryCall& call) {
   core::SessionState& s = m.s;
+  EndPreLogonLimit(m, call);
   s.logonMinute() = core::RoundedMinute(m.clock.Timer());
   if (s.minutesToday() >= s.dailyMinutes() && s.accessLevel() < 7) {
     core::Send(m, s.attr(8) + "Sorry, you used all of your available time today. Call back tomorrow." +
@@ -76,7 +74,7 @@ void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
   s.totalCalls() += 1;
   call.recordText.SetNumber(core::UserRecord::kTotalCalls, s.totalCalls());
   call.recordText.Set(core::UserRecord::kBaudCode,
-                           s.baudRate() == 0 ? std::string("x") : core::Bare(s.baudRate()).substr(0, 1));
+                      s.baudRate() == 0 ? std::string("x") : core::Bare(s.baudRate()).substr(0, 1));
 
   const std::string who = s.firstName() + " " + s.lastName() + "," + core::Bare(s.userRecordNumber());
   if (s.personalNotice() != 0) {
@@ -173,11 +171,10 @@ long SearchUsers(core::Module& m, EntryCall& call) {
     if (i > long(kDotEvery) && i % long(kDotEvery) == 0) SendRaw(m, ".");
     std::string_view r = std::string_view(all).substr(size_t(i - 1) * core::kUserRecordLength,
                                                       core::kUserRecordLength);
-    // Compared in place: the scan must not copy every record of a large user file.
-    auto field = [&r](core::FixedField f) { return RightTrimmed(r.substr(f.offset, f.length)); };
-    bool passwordMatches = field(core::UserRecord::kPassword) == password;
-    bool nameMatches = field(core::UserRecord::kLastName) == lastName;
-    if (passwordMatches && (nameMatches || i == call.wantedRecord)) return i;
+    // The typed text is compared as registration stored it: a 12-character password
+    // logs on by its first 10.
+    if (core::PasswordMatches(r, password) && (i == call.wantedRecord || core::LastNameMatches(r, lastName)))
+      return i;
     // A record number tests that record and the next one only.
     if (call.wantedRecord > 0 && call.wantedRecord < i) return 0;
   }

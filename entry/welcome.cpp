@@ -140,6 +140,7 @@ void AfterLogon(core::Module& m, EntryCall& call) {
 }
 
 void ContinueUnregistered(core::Module& m, EntryCall& call) {
+  EndPreLogonLimit(m, call);
   // The limit set at start-up counted from then, not from this caller's arrival.
   m.s.sessionEndMinute() = core::RoundedMinute(m.clock.Timer(), m.s.callMinutes());
   AfterLogon(m, call);
