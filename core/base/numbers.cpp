@@ -93,6 +93,11 @@ long long ValInt(std::string_view text) {
   return static_cast<long long>(v);
 }
 
+long ElapsedSeconds(double startSeconds, double nowSeconds) {
+  long d = static_cast<long>(std::floor(nowSeconds)) - static_cast<long>(std::floor(startSeconds));
+  return d < 0 ? d + 86400 : d;
+}
+
 std::string ClockText(long secondsSinceMidnight) {
   long s = ((secondsSinceMidnight % 86400) + 86400) % 86400;
   char buf[16];

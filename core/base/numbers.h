@@ -31,6 +31,9 @@ std::string ClockText(long secondsSinceMidnight);
 std::string DateText(int year, int month, int day);
 // A record date "YYMMDD".
 std::string DateYYMMDD(int year, int month, int day);
+// Whole seconds from one clock reading (seconds since midnight) to a later one, as
+// the clock texts of the two differ: right across an hour and across midnight.
+long ElapsedSeconds(double startSeconds, double nowSeconds);
 // A two-digit record year as four digits: below 70 it is 20xx, else 19xx.
 int FourDigitYear(int twoDigitYear);
 // A record date "YYMMDD" as a number that sorts by calendar date (yyyymmdd).

@@ -54,6 +54,20 @@ TEST(Numbers, ClockAndDateTexts) {
   EXPECT_EQ(MinuteOfDay(86399.99), 1439);
 }
 
+TEST(Numbers, ElapsedSecondsAcrossTheHourAndMidnight) {
+  struct Case {
+    double start, now;
+    long seconds;
+  } cases[] = {
+      {10 * 3600 + 59 * 60 + 50, 11 * 3600 + 10, 20},
+      {10 * 3600, 11 * 3600 + 5 * 60 + 3, 3903},  // more than an hour
+      {86390.5, 10.2, 20},                        // midnight; the clock's whole seconds
+      {100.99, 101.01, 1},
+      {100.0, 100.99, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ElapsedSeconds(c.start, c.now), c.seconds) << c.start << " " << c.now;
+}
+
 TEST(Numbers, BasicStringFunctions) {
   EXPECT_EQ(Mid("HELLO", 2, 3), "ELL");
   EXPECT_EQ(Mid("HELLO", 9), "");
