@@ -48,10 +48,6 @@ struct Chat {
 
 // ---- the second caller's logon, on line 2 -------------------------------------
 
-bool Matches(const std::string& field, const std::string& typed, size_t width) {
-  return core::RightTrim(field) == core::RightTrim(typed.substr(0, width));
-}
-
 // The record the second caller named, or 0.
 long FindCaller(Chat& c, const LogonAnswer& a, const std::string& password) {
   Module& m = c.m;
@@ -61,8 +57,9 @@ long FindCaller(Chat& c, const LogonAnswer& a, const std::string& password) {
   for (; n <= count; ++n) {
     if (n > 50 && (n - 50) % 50 == 0) core::Prompt(m, ".");
     const core::UserRecord r = users.Read(n);
-    const bool passwordRight = Matches(r.password(), password, 10);
-    const bool byName = !a.lastName.empty() && Matches(r.lastName(), a.lastName, 15);
+    // Compared as the entry program's logon compares them: cut to the record's fields.
+    const bool passwordRight = core::PasswordMatches(r.bytes(), password);
+    const bool byName = !a.lastName.empty() && core::LastNameMatches(r.bytes(), a.lastName);
     if (passwordRight && (byName || n == a.wantedRecord)) {
       c.secondName = core::RightTrim(r.firstName());
       return n;

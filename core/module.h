@@ -105,6 +105,35 @@ struct ConsoleOptions {
   std::function<void(Module&)> onSysopEscape;
   // The entry program's end of a dialogue with too many refused keys.
   std::function<void(Module&)> onGarbageLimit;
+  // The entry program's bound on the part of a call before the logon, checked
+  // wherever the call's time limit would be; does not return when it is over.
+  std::function<void(Module&)> preLogonLimit;
+};
+
+// The caller's keys read from the line and not yet taken. Taking the first costs
+// the same however many wait behind it: a caller may paste a megabyte. It also
+// remembers whether the last key taken was a carriage return, so that the line
+// feed (or NUL) a client sends after it is not a second line end, even when it
+// arrives later or in the next program of the call.
+class TypeAhead {
+ public:
+  bool empty() const { return head_ >= bytes_.size(); }
+  size_t size() const { return bytes_.size() - head_; }
+  std::string_view view() const { return std::string_view(bytes_).substr(head_); }
+  // The first byte waiting; only when not empty.
+  char Take();
+  // Where the line appends what has arrived (the taken bytes are gone first).
+  std::string& Tail();
+  void clear();
+  TypeAhead& operator=(std::string_view bytes);
+  bool operator==(std::string_view other) const { return view() == other; }
+
+  // Set when the last key taken was a carriage return.
+  bool afterReturn = false;
+
+ private:
+  std::string bytes_;
+  size_t head_ = 0;
 };
 
 struct Module {
@@ -125,7 +154,7 @@ struct Module {
   std::vector<std::unique_ptr<platform::Line>> ownedLines;
   // Bytes the caller sent that were read from channel 10 but not yet taken by
   // GetKey; they travel with the hand-over.
-  std::string callerTypeAhead;
+  TypeAhead callerTypeAhead;
 
   ModuleInfo info;
   ConsoleOptions options;

@@ -23,7 +23,7 @@ platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& 
                                      platform::ProgramOptions options) {
   platform::Line* line = IsLocalCall(m) ? nullptr : m.callerLine;
   if (line) {
-    options.typeAhead = m.callerTypeAhead + options.typeAhead;
+    options.typeAhead = std::string(m.callerTypeAhead.view()) + options.typeAhead;
     m.callerTypeAhead.clear();
   }
   return ModulePrograms(m).Run(argv, line, options);

@@ -177,6 +177,30 @@ void loadUserRecord(const UserDef& def, const UserFile& users, long recordNumber
   }
 }
 
+std::string AsStored(std::string_view typed, size_t width) { return RightTrim(typed.substr(0, width)); }
+
+namespace {
+
+bool FieldHolds(std::string_view record, size_t offset, size_t width, std::string_view typed) {
+  if (record.size() < offset + width) return false;
+  return RightTrim(record.substr(offset, width)) == AsStored(typed, width);
+}
+
+}  // namespace
+
+bool PasswordMatches(std::string_view record, std::string_view typedPassword) {
+  return FieldHolds(record, UserRecord::kPasswordOffset, kPasswordWidth, typedPassword);
+}
+
+bool LastNameMatches(std::string_view record, std::string_view typedLastName) {
+  return FieldHolds(record, UserRecord::kLastNameOffset, kNameWidth, typedLastName);
+}
+
+bool NameMatches(std::string_view record, std::string_view typedFirstName, std::string_view typedLastName) {
+  return FieldHolds(record, UserRecord::kFirstNameOffset, kNameWidth, typedFirstName) &&
+         LastNameMatches(record, typedLastName);
+}
+
 long findFreeRecord(const UserFile& users, UserRecord& newRecord, SessionState& state) {
   // One read of the whole file, scanned in place: registration must not grow slow as
   // the user file grows.

@@ -127,6 +127,21 @@ class UserRecord {
   std::string bytes_;
 };
 
+// Names and passwords as the record keeps them. Registration stores the first 15
+// characters of each name and the first 10 of the password; whatever checks a
+// name or password a caller types (the logon, the second line's logon, a new
+// user's name) compares it in that same form, so that what registration took
+// also logs on.
+inline constexpr size_t kNameWidth = 15;
+inline constexpr size_t kPasswordWidth = 10;
+// What the caller typed, cut to a field of `width` and without trailing blanks.
+std::string AsStored(std::string_view typed, size_t width);
+// The checks over a record's 230 bytes (a UserRecord's bytes() or a slice of the
+// whole file), each field right-trimmed.
+bool PasswordMatches(std::string_view record, std::string_view typedPassword);
+bool LastNameMatches(std::string_view record, std::string_view typedLastName);
+bool NameMatches(std::string_view record, std::string_view typedFirstName, std::string_view typedLastName);
+
 // One line of USER.DEF: name, 1-based position, length, default text.
 struct UserDefLine {
   std::string name;

@@ -37,6 +37,7 @@ void ConnectHandling(Wick& w) {
   Module& m = w.m;
   core::PortContext& port = w.Port();
   StartCallClock(m);
+  w.answeredAt = m.clock.Timer();
   if (m.s.viewCallerSwitch() > 0) {
     m.console.PrintLine("Connect" + core::Signed(m.s.baudRate()) + " baud at " + core::TimeText(m) + " on " +
                         core::DateText(m));

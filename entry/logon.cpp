@@ -23,17 +23,9 @@ constexpr size_t kDotEvery = 50;
 constexpr int kMinutesPerDay = 1440;
 constexpr char kBell = 7;
 
-// Record fields the logon compares and writes.
-constexpr size_t kPasswordOffset = core::UserRecord::kPasswordOffset;
-constexpr size_t kPasswordLength = 10;
-constexpr size_t kLastNameLength = 15;
+// Record fields the logon writes.
 constexpr size_t kDailyMinutesOffset = core::UserRecord::kDailyMinutesOffset;
 constexpr size_t kCallMinutesOffset = core::UserRecord::kCallMinutesOffset;
-
-std::string_view RightTrimmed(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-}
 
 bool EventLimitApplies(int logonMinute, int callMinutes, int eventMinute) {
   if (eventMinute < 1 || eventMinute >= kMinutesPerDay) return false;
@@ -69,6 +61,7 @@ void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
 // Steps from the logon minute on, shared by the found caller and the new user.
 [[noreturn]] void FinishLogon(core::Module& m, EntryCall& call) {
   core::SessionState& s = m.s;
+  EndPreLogonLimit(m, call);
   s.logonMinute() = int(core::RoundHalfEven(m.clock.Timer() / 60.0)) % kMinutesPerDay;
   if (s.minutesToday() >= s.dailyMinutes() && s.accessLevel() < 7) {
     core::Send(m, s.attr(8) + "Sorry, you used all of your available time today. Call back tomorrow." +
@@ -181,9 +174,10 @@ long SearchUsers(core::Module& m, EntryCall& call) {
     if (i > long(kDotEvery) && i % long(kDotEvery) == 0) SendRaw(m, ".");
     std::string_view r = std::string_view(all).substr(size_t(i - 1) * core::kUserRecordLength,
                                                       core::kUserRecordLength);
-    bool passwordMatches = RightTrimmed(r.substr(kPasswordOffset, kPasswordLength)) == password;
-    bool nameMatches = RightTrimmed(r.substr(core::UserRecord::kLastNameOffset, kLastNameLength)) == lastName;
-    if (passwordMatches && (nameMatches || i == call.wantedRecord)) return i;
+    // The typed text is compared as registration stored it: a 12-character password
+    // logs on by its first 10.
+    if (core::PasswordMatches(r, password) && (i == call.wantedRecord || core::LastNameMatches(r, lastName)))
+      return i;
     // A record number tests that record and the next one only.
     if (call.wantedRecord > 0 && call.wantedRecord < i) return 0;
   }

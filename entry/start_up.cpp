@@ -197,6 +197,10 @@ core::HandOverTarget RunWick(Wick& w) {
 }
 
 core::HandOverTarget EntryProgram(Module& m) {
+  // Only a key pressed from now on is the sysop's: an escape left in the keyboard
+  // from the last call (pressed while the goodbye module hung up, say) must not
+  // end the board at the start-up's escape check.
+  m.console.FlushKeys();
   core::ReportHostDefProblems(m);
   Wick w(m);
   std::string commandText;

@@ -141,6 +141,7 @@ void AfterLogon(core::Module& m, EntryCall& call) {
 }
 
 void ContinueUnregistered(core::Module& m, EntryCall& call) {
+  EndPreLogonLimit(m, call);
   // The limit set at start-up counted from then, not from this caller's arrival.
   m.s.sessionEndMinute() =
       int(core::RoundHalfEven(m.clock.Timer() / 60.0 + m.s.callMinutes())) % kMinutesPerDay;

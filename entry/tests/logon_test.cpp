@@ -58,6 +58,17 @@ TEST_F(SearchTest, LastNameAndPasswordFindTheFirstMatchWhateverTheFirstName) {
   EXPECT_EQ(Search("SMITH;SECRET"), 0);
 }
 
+// Registration keeps 15 characters of a name and 10 of a password: what the caller
+// types is compared as it was stored, so the whole typed text logs on.
+TEST_F(SearchTest, TypedTextIsComparedCutToItsRecordField) {
+  Put(1, User("MARY", "VANDERBILTSMITH", "ABCDEFGHIJ"));
+  EXPECT_EQ(Search("MARY VANDERBILTSMITHSON;ABCDEFGHIJKL"), 1);
+  EXPECT_EQ(Search("VANDERBILTSMITH;ABCDEFGHIJ"), 1);
+  EXPECT_EQ(Search("1;ABCDEFGHIJXY"), 1);
+  EXPECT_EQ(Search("VANDERBILTSMIT;ABCDEFGHIJ"), 0);
+  EXPECT_EQ(Search("VANDERBILTSMITH;ABCDEFGHI"), 0);
+}
+
 TEST_F(SearchTest, RecordNumberTestsThatRecordAndTheNextOnly) {
   for (long i = 1; i <= 14; ++i) Put(i, User("U" + std::to_string(i), "JONES", "PW" + std::to_string(i)));
   EXPECT_EQ(Search("12;PW12"), 12);

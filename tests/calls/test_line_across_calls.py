@@ -3,6 +3,7 @@ again is answered, not dropped; the board's own programs keep the port listening
 across that restart, and give it up the moment the sysop ends the board."""
 
 import os
+import select
 import socket
 import time
 import unittest
@@ -49,6 +50,30 @@ class RestartWindow(unittest.TestCase):
             self.assertEqual(i, 0, "the caller during the start-over was not answered: %r" % second.before)
             second.close(force=True)
             self.assertIn(b"WICK Entry Module", board.file("-ERRORS-.ERR"))
+
+
+class ManyCallers(unittest.TestCase):
+    def test_fifty_callers_at_once_one_is_answered_every_other_hears_busy(self):
+        with Board() as board:
+            callers = [socket.create_connection(("127.0.0.1", board.port), timeout=10) for _ in range(50)]
+            heard = {c: b"" for c in callers}
+            ended = set()
+            deadline = time.time() + 40
+            def answered():
+                return [c for c in callers if b"THE LAMPLIT BULLETIN BOARD" in heard[c]]
+            while time.time() < deadline and (len(ended) < 49 or not answered()):
+                ready, _, _ = select.select([c for c in callers if c not in ended], [], [], 0.5)
+                for c in ready:
+                    piece = c.recv(4096)
+                    if piece:
+                        heard[c] += piece
+                    else:
+                        ended.add(c)
+            busy = [c for c in callers if b"busy" in heard[c] and c in ended]
+            self.assertEqual(len(answered()), 1)
+            self.assertEqual(len(busy), 49, [heard[c] for c in callers if c not in busy][:3])
+            for c in callers:
+                c.close()
 
 
 class EndOfTheBoard(unittest.TestCase):
