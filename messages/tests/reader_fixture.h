@@ -63,7 +63,8 @@ struct ReaderBoard : testing_support::Dialogue {
   // Posts a message as the editor saves it; returns its number.
   long Post(const std::string& stem, const std::string& from, const std::string& to,
             const std::string& subject, std::vector<std::string> lines = {"Some text."},
-            const std::string& date = "910128", long level = 0) {
+            const std::string& date = "910128", long level = 0,
+            const std::string& restriction = "A") {
     NewMessage n;
     n.stamp = date + " at 10:20:30";
     n.noticeDate = date;
@@ -77,7 +78,7 @@ struct ReaderBoard : testing_support::Dialogue {
     n.addresseeNumber = to == "*ALL*" ? 0 : core::ValInt(to.substr(to.find(',') + 1));
     n.addresseeLastName = to == "*ALL*" ? to : last(to);
     n.senderLastName = last(from);
-    n.restriction = "A";
+    n.restriction = restriction;
     for (std::string& l : lines) n.lines.push_back(l + " " + kEnd);
     // The caller's waiting count stays as the test set it.
     core::UserFile users(files);
@@ -119,6 +120,16 @@ struct ReaderBoard : testing_support::Dialogue {
     long n = 0;
     for (size_t at = 0; (at = Said().find(text, at)) != std::string::npos; at += text.size()) ++n;
     return n;
+  }
+
+  // The numbers of the messages shown, in order.
+  std::vector<long> ShownNumbers() const {
+    std::vector<long> shown;
+    for (const std::string& l : Lines()) {
+      size_t at = l.find(" Msg #:");
+      if (at != std::string::npos) shown.push_back(core::ValInt(l.substr(at + 7)));
+    }
+    return shown;
   }
 
   std::string Record(const std::string& name, size_t length, long n) const {
