@@ -129,8 +129,7 @@ namespace {
 
 // Seconds passed since `last` on the time-of-day clock, across midnight.
 double Elapsed(double& last, double now) {
-  double d = now - last;
-  if (d < 0) d += 86400;
+  const double d = SecondsBetween(last, now);
   last = now;
   return d;
 }

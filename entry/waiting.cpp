@@ -19,7 +19,6 @@ using core::Module;
 namespace {
 
 constexpr double kBlankSeconds = 10;
-constexpr std::string_view kNetMailModule = "NETMAIL.OVL";
 
 void Show(Module& m, std::string_view text) { m.console.PrintLine(text); }
 
@@ -32,7 +31,7 @@ void SendBusy(Wick& w) {
 
 [[noreturn]] void NetMail(Wick& w, std::string command) {
   w.m.s.mailCommand() = std::move(command);
-  core::HandOver(w.m, kNetMailModule);
+  core::HandOver(w.m, core::kNetMailModule);
 }
 
 [[noreturn]] void Terminate(Wick& w) {
