@@ -134,8 +134,7 @@ void TakeAbortKey(Module& m) {
 
 // Seconds passed since `last` on the time-of-day clock, across midnight.
 double Elapsed(double& last, double now) {
-  double d = now - last;
-  if (d < 0) d += 86400;
+  const double d = SecondsBetween(last, now);
   last = now;
   return d;
 }
@@ -330,6 +329,8 @@ void SendLine(Module& m) {
 
 void CheckKeyboard(Module& m) {
   std::string k = Upper(m.console.KeyIn());
+  // After a dropped carrier the line holds the modem's words, not a key.
+  if (!IsLocalCall(m)) CheckCarrier(m);
   if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
   m.key = k;
 }

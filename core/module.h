@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/module_files.h"
 #include "core/session_state.h"
 
 namespace platform {
@@ -79,7 +80,7 @@ LineHooks& InstalledLineHooks();
 struct ModuleInfo {
   std::string name;         // as the status line names the module, e.g. "MESSAGES"
   std::string errorTitle;   // first text of its -ERRORS-.ERR lines
-  std::string errorTarget = "WMENU.OVL";  // where its error handler sends the caller
+  std::string errorTarget = std::string(kMainMenuModule);  // where its error handler sends the caller
   bool keepLineSpeed = false;  // the CB chat module is handed lineSpeed and keeps it
   // A module whose -ERRORS-.ERR line has a form of its own (error code, program
   // line); empty: the board's common form.

@@ -117,6 +117,16 @@ std::string DateYYMMDD(int year, int month, int day) {
   return buf;
 }
 
+int RoundedMinute(double secondsSinceMidnight, double minutes) {
+  const long long m = RoundHalfEven(secondsSinceMidnight / 60.0 + minutes);
+  return int(((m % 1440) + 1440) % 1440);
+}
+
+double SecondsBetween(double from, double to) {
+  const double d = to - from;
+  return d < 0 ? d + 86400 : d;
+}
+
 int MinuteOfDay(double secondsSinceMidnight) {
   const int m = static_cast<int>(std::floor(secondsSinceMidnight / 60.0));
   return ((m % 1440) + 1440) % 1440;

@@ -42,6 +42,12 @@ long RecordDateKey(std::string_view yymmdd);
 bool DateBefore(std::string_view yymmddA, std::string_view yymmddB);
 // Minute of the day (0..1439) for a number of seconds since midnight.
 int MinuteOfDay(double secondsSinceMidnight);
+// The minute of the day (0..1439) a clock reading rounds to, `minutes` later: how
+// the board takes the logon minute, and the call's end from it.
+int RoundedMinute(double secondsSinceMidnight, double minutes = 0);
+// Seconds from clock reading `from` to `to` (seconds since midnight); a `to` past
+// midnight counts on from the day before.
+double SecondsBetween(double from, double to);
 
 // Text helpers every module needs.
 std::string RightTrim(std::string_view s);          // drops trailing blanks
