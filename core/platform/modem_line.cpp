@@ -341,6 +341,8 @@ bool ModemLine::Ring() {
 void ModemLine::SetDtr(bool on) {
   bool was = dtr_;
   dtr_ = on;
+  // The board's last words (a goodbye) reach a caller who reads before the line drops.
+  if (was && !on && callFd_ >= 0) Flush(kHangUpFlushSeconds);
   if (was && !on && hayes_.DtrDropped()) {
     EndCall();
     offHook_ = false;
