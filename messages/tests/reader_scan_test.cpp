@@ -158,6 +158,17 @@ TEST(ReaderGlobalSurvey, AFirstSurveyStopsAtTheNewestAndShowsOnlyWhatTheCallerMa
   EXPECT_EQ(core::ValInt(b.Record("INDEX.LMR", kIndexRecordLength, 1)), 7);
 }
 
+TEST(ReaderGlobalSurvey, ACounterPastTheFileListsWhatIsThere) {
+  ReaderBoard b;
+  b.Post("TEENS", "PAUL SMITH,3", "*ALL*", "Only one", {"t"}, "910124", 1);
+  platform::RecordFile(b.files, "INDEX.MSG", kNoticeRecordLength).Put(1, NoticeCounterRecord(99999999));
+  b.InBase("TEENS");
+  b.Answer({"L", "Y", "\r"});
+  b.RunReader();
+  EXPECT_EQ(b.Count("Only one"), 1);
+  EXPECT_THAT(b.Said(), HasSubstr("** End of Global Survey **"));
+}
+
 // File order across sections: GENERAL, MENS, TEENS, TWENTIES for a man of level 2.
 struct GlobalBoard : ReaderBoard {
   GlobalBoard() {
