@@ -202,6 +202,22 @@ TEST(ReaderGlobalRead, WalksTheBasesInFileOrderAndReadsWhatIsNew) {
   EXPECT_EQ(b.state.userCount[2], 0);
 }
 
+TEST(ReaderGlobalRead, QuitEndsTheGlobalReadAbortOnlyTheBase) {
+  GlobalBoard quit;
+  quit.Answer({" ", "R", "YQ", "\r"});
+  quit.RunReader();
+  EXPECT_THAT(quit.Said(), HasSubstr("** Quit Read **"));
+  EXPECT_THAT(quit.Said(), Not(HasSubstr("Read MENS")));
+  EXPECT_GE(quit.LineOf("Current Message Base GENERAL Contains 2 Message(s)"), 0) << quit.Said();
+  EXPECT_EQ(quit.state.userCount[2], 0);
+
+  GlobalBoard abort;
+  abort.Answer({" ", "R", "YA", "N", "Q", "\r"});
+  abort.RunReader();
+  EXPECT_THAT(abort.Said(), HasSubstr("** Abort **"));
+  EXPECT_GE(abort.LineOf("Read MENS -m- Base?"), 0) << abort.Said();
+}
+
 TEST(ReaderGlobalRead, AReplyComesBackToTheSameBaseAndGoesOn) {
   GlobalBoard b;
   b.Answer({" ", "R", "N", "N", "Y", "R"});
