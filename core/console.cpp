@@ -128,10 +128,14 @@ void CountGarbage(Module& m) {
 
 namespace {
 
+void TakeAbortKey(Module& m) {
+  const std::string k = IsLocalCall(m) ? m.console.KeyIn() : TakeCallerKey(m);
+  if (k == "A" || k == "a") m.key = "Abort";
+}
+
 // Seconds passed since `last` on the time-of-day clock, across midnight.
 double Elapsed(double& last, double now) {
-  double d = now - last;
-  if (d < 0) d += 86400;
+  const double d = SecondsBetween(last, now);
   last = now;
   return d;
 }
@@ -327,6 +331,7 @@ void SendLine(Module& m) {
       }
       m.outLine.clear();
     }
+    if (m.options.abortKey) TakeAbortKey(m);
     if (m.lineCount == m.s.screenLines()) PagePause(m, local);
     if (m.carryLine.empty()) return;
     m.outLine = std::move(m.carryLine);
@@ -336,6 +341,8 @@ void SendLine(Module& m) {
 
 void CheckKeyboard(Module& m) {
   std::string k = Upper(m.console.KeyIn());
+  // After a dropped carrier the line holds the modem's words, not a key.
+  if (!IsLocalCall(m)) CheckCarrier(m);
   if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
   m.key = k;
 }
