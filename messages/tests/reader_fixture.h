@@ -50,13 +50,13 @@ struct ReaderBoard : testing_support::Dialogue {
     s.commandLevel[8] = 1;
     dir.Write("MESSAGES.DEF", kCatalogue);
     core::UserRecord john;
-    john.SetField(5, 15, "JOHN");
-    john.SetField(20, 15, "DOE");
-    john.SetField(core::UserRecord::kNewMessageCountOffset, 2, "0 ");
+    john.Set(core::UserRecord::kFirstName, "JOHN");
+    john.Set(core::UserRecord::kLastName, "DOE");
+    john.Set(core::UserRecord::kNewMessageCount, "0 ");
     core::UserFile(files).Write(1, john);
     core::UserRecord mary;
-    mary.SetField(5, 15, "MARY");
-    mary.SetField(20, 15, "ROE");
+    mary.Set(core::UserRecord::kFirstName, "MARY");
+    mary.Set(core::UserRecord::kLastName, "ROE");
     core::UserFile(files).Write(2, mary);
   }
 
@@ -82,10 +82,10 @@ struct ReaderBoard : testing_support::Dialogue {
     for (std::string& l : lines) n.lines.push_back(l + " " + kEnd);
     // The caller's waiting count stays as the test set it.
     core::UserFile users(files);
-    std::string count = users.Read(1).Field(core::UserRecord::kNewMessageCountOffset, 2);
+    std::string count = users.Read(1).Text(core::UserRecord::kNewMessageCount);
     long number = AppendMessage(files, {"", ""}, stem, level, n);
     users.Update(1, [&](core::UserRecord& r) {
-      r.SetField(core::UserRecord::kNewMessageCountOffset, 2, count);
+      r.Set(core::UserRecord::kNewMessageCount, count);
     });
     return number;
   }
