@@ -33,7 +33,8 @@ void CountGarbage(Module& m);
 
 // The keyboard check between lines: `key` = the local keyboard's waiting key, or the
 // caller's when one has come, upper-cased ("" when none). SendLine runs it when
-// abortCheck is set.
+// abortCheck is set. On a remote call whose carrier has dropped it leaves the module
+// as SendLine does: what the line holds then is the modem's, not a key.
 void CheckKeyboard(Module& m);
 
 // Helpers that set the module variables and call SendLine.

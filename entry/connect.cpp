@@ -65,7 +65,7 @@ void ConnectHandling(Wick& w) {
     if (m.callerLine) m.callerLine->Read(received);
     if (!signature.empty() && received.find(signature) != std::string::npos) {
       m.s.mailCommand() = "";
-      core::HandOver(m, "NETMAIL.OVL");
+      core::HandOver(m, core::kNetMailModule);
     }
     for (const MailerWord& mailer : kMailers) {
       if (received.find(mailer.word) == std::string::npos) continue;

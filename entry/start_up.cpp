@@ -56,7 +56,7 @@ int CurrentMinute(Module& m) { return core::MinuteOfDay(m.clock.Timer()); }
 std::string LocalKey(Module& m) { return core::Upper(m.console.KeyIn()); }
 
 void StartCallClock(Module& m) {
-  m.s.logonMinute() = int32_t(core::RoundHalfEven(m.clock.Timer() / 60.0) % 1440);
+  m.s.logonMinute() = core::RoundedMinute(m.clock.Timer());
 }
 
 void EmergencyExitOnEscape(Module& m) {

@@ -42,12 +42,19 @@ long RecordDateKey(std::string_view yymmdd);
 bool DateBefore(std::string_view yymmddA, std::string_view yymmddB);
 // Minute of the day (0..1439) for a number of seconds since midnight.
 int MinuteOfDay(double secondsSinceMidnight);
+// The minute of the day (0..1439) a clock reading rounds to, `minutes` later: how
+// the board takes the logon minute, and the call's end from it.
+int RoundedMinute(double secondsSinceMidnight, double minutes = 0);
+// Seconds from clock reading `from` to `to` (seconds since midnight); a `to` past
+// midnight counts on from the day before.
+double SecondsBetween(double from, double to);
 
 // Text helpers every module needs.
 std::string RightTrim(std::string_view s);          // drops trailing blanks
 std::string LeftTrim(std::string_view s);           // drops leading blanks
 std::string Trim(std::string_view s);
 std::string Upper(std::string_view s);              // ASCII upper case only, as DOS did
+void UpperInPlace(char* text, size_t length);       // the same, in place
 std::string PadRight(std::string_view s, size_t width);  // blank-padded, cut to width
 // BASIC's MID$, LEFT$ and RIGHT$ with 1-based positions and forgiving ranges.
 std::string Mid(std::string_view s, size_t start1, size_t length = std::string::npos);

@@ -54,6 +54,18 @@ TEST(Numbers, ClockAndDateTexts) {
   EXPECT_EQ(MinuteOfDay(86399.99), 1439);
 }
 
+TEST(Numbers, RoundedMinutesAndSecondsAcrossMidnight) {
+  EXPECT_EQ(RoundedMinute(0), 0);
+  EXPECT_EQ(RoundedMinute(90), 2) << "a minute and a half rounds to the even minute";
+  EXPECT_EQ(RoundedMinute(150), 2);
+  EXPECT_EQ(RoundedMinute(86380), 0) << "rounding up to midnight is minute 0";
+  EXPECT_EQ(RoundedMinute(23 * 3600, 90), 30) << "a call's end past midnight";
+  EXPECT_EQ(RoundedMinute(600, -20), 1430) << "never a negative minute";
+  EXPECT_DOUBLE_EQ(SecondsBetween(100, 130.5), 30.5);
+  EXPECT_DOUBLE_EQ(SecondsBetween(86390, 5), 15);
+  EXPECT_DOUBLE_EQ(SecondsBetween(7, 7), 0);
+}
+
 TEST(Numbers, ElapsedSecondsAcrossTheHourAndMidnight) {
   struct Case {
     double start, now;

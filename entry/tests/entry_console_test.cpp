@@ -86,7 +86,7 @@ TEST_F(EntryTest, LocalLogonTakesTheLocalKeyboard) {
   d.console.PushKeys("JOHN DOE\rSECRET\r");
   EXPECT_EQ(Run(LogonStart::kWelcome).file, "WMENU.OVL");
   EXPECT_EQ(d.state.userRecordNumber(), 1);
-  EXPECT_EQ(Get(1).Field(core::UserRecord::kBaudCodeOffset, 1), "x");
+  EXPECT_EQ(Get(1).Text(core::UserRecord::kBaudCode), "x");
   EXPECT_EQ(d.line.transcript(), "");
 }
 

@@ -107,7 +107,7 @@ TEST_F(RegistrationTest, AnswersAskedAgainStoredAsTheyAreMeant) {
   EXPECT_EQ(r.screenLines(), 43);
   EXPECT_EQ(r.birthDate(), "601231");
   EXPECT_EQ(r.sex() + r.churchRole(), "FL");
-  EXPECT_EQ(r.Field(133, 1), "0");
+  EXPECT_EQ(r.Text(core::UserRecord::kComputerType), "0");
   EXPECT_EQ(r.accessLevel(), 1);  // not the first user
   EXPECT_FALSE(Saw("WARNING!!!"));
 }
