@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/board_error.h"
+
 #include "core/console.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
@@ -19,7 +21,26 @@ std::unique_ptr<platform::Ports>& PortsSlot() {
   return ports;
 }
 
+std::vector<std::string>& ProblemsSlot() {
+  static std::vector<std::string> problems;
+  return problems;
+}
+
 }  // namespace
+
+const std::vector<std::string>& HostDefProblems() { return ProblemsSlot(); }
+
+void ReportHostDefProblems(Module& m) {
+  for (const std::string& problem : HostDefProblems()) {
+    m.console.PrintLine(problem);
+    const std::string entry = m.info.errorTitle + " " + problem + " at " + TimeText(m) + " on " + DateText(m);
+    try {
+      platform::AppendLine(m.files, kErrorLog, entry);
+    } catch (const BoardError& e) {
+      m.console.PrintLine(std::string(kErrorLog) + ": " + e.what());
+    }
+  }
+}
 
 platform::Ports& BoardPorts() {
   if (!PortsSlot()) throw std::logic_error("the line layer is not attached");
@@ -60,8 +81,12 @@ PortContext MakePortContext(Module& m, ModemBlock modem) {
 
 void AttachBoardLines(Module& m) {
   const platform::HostDef def = platform::LoadHostDef(m.files.HostPath("HOST.DEF"));
+  ProblemsSlot() = def.problems;
   for (const auto& [letter, dir] : def.drives) m.files.MapDrive(letter, dir);
-  if (!PortsSlot()) PortsSlot() = std::make_unique<platform::Ports>(def, m.clock);
+  if (!PortsSlot()) {
+    PortsSlot() = std::make_unique<platform::Ports>(def, m.clock);
+    platform::AdoptRestartLines(*PortsSlot());
+  }
   SyncChannels(m);
 }
 
@@ -88,6 +113,7 @@ void InstallBoardLines() {
     SyncChannels(m);
   };
   hooks.saveLines = [](Module&) { return platform::SaveLines(BoardPorts()); };
+  hooks.saveForRestart = [](Module&) { return platform::SaveForRestart(BoardPorts()); };
   hooks.restoreLines = [](Module& m, std::string_view saved) {
     platform::RestoreLines(BoardPorts(), saved);
     SyncChannels(m);

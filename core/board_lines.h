@@ -3,6 +3,9 @@
 // GetKey, ModuleStart and the hand-over reach the serial port routines.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/module.h"
 #include "core/serial_port.h"
 
@@ -17,6 +20,13 @@ namespace core {
 void InstallBoardLines();
 // Sets up `m`'s line layer at once (what RunModule does through the hook).
 void AttachBoardLines(Module& m);
+
+// What HOST.DEF said that could not be used (the defaults stand in its place), as
+// the line layer found it when it was attached.
+const std::vector<std::string>& HostDefProblems();
+// Shows those problems on the sysop's local screen and appends them to the error
+// log: the entry program does so at its start.
+void ReportHostDefProblems(Module& m);
 
 // The ports of this program; valid once the line layer is attached.
 platform::Ports& BoardPorts();

@@ -121,12 +121,14 @@ void GetKeyRemote(Module& m) {
   double sinceTick = 0;
   for (;;) {
     CheckSecondLineRing(m);
+    // A caller who hung up at a prompt frees the line now, not at the next line sent;
+    // and what the line holds after the drop (the modem's "NO CARRIER") is the
+    // modem's word about it, never the caller's keys.
+    CheckCarrier(m);
     if (CallerKeyWaiting(m)) {
       m.key = TakeCallerKey(m);
       break;
     }
-    // A caller who hung up at a prompt frees the line now, not at the next line sent.
-    CheckCarrier(m);
     std::string local = m.console.KeyIn();
     if (local == std::string(1, kEscape)) {
       if (m.options.onSysopEscape) {
@@ -153,7 +155,29 @@ void GetKeyRemote(Module& m) {
 bool IsLocalCall(Module& m) { return m.s.portNumber() == 0; }
 
 void WriteCaller(Module& m, std::string_view bytes) {
-  if (!IsLocalCall(m) && m.callerLine) m.callerLine->Write(bytes);
+  if (IsLocalCall(m) || !m.callerLine) return;
+  m.callerLine->Write(bytes);
+  WaitForOutputRoom(m);
+}
+
+void WaitForOutputRoom(Module& m) {
+  // A caller who does not read holds up only the caller: the sysop's keys, the
+  // carrier and (on the modem's own thread) the other callers are served meanwhile,
+  // and a caller who takes nothing for the line's stall time is gone.
+  for (int guard = 0; guard < 100000; ++guard) {
+    if (IsLocalCall(m) || !m.callerLine || m.callerLine->Pending() <= kOutputQueueLimit) return;
+    if (m.console.KeyIn() == std::string(1, kEscape)) {
+      if (m.options.onSysopEscape) {
+        m.options.onSysopEscape(m);
+      } else {
+        SysopInterrupt(m);
+      }
+      continue;
+    }
+    m.callerLine->WaitToSend(m.console.hasTerminal() ? m.console.keyboardFd() : -1, 1.0);
+    // A caller gone meanwhile (or stalled too long) leaves the module now.
+    CheckCarrier(m);
+  }
 }
 
 void MirrorLocal(Module& m, std::string_view text) {
@@ -217,9 +241,7 @@ void SendLine(Module& m) {
     if (m.options.timeCheck) TimeCheck(m);
     CheckSecondLineRing(m);
     if (m.abortCheck) {
-      std::string k = Upper(m.console.KeyIn());
-      if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
-      m.key = k;
+      CheckKeyboard(m);
       m.abortCheck = 0;
     }
     bool local = IsLocalCall(m);
@@ -268,6 +290,12 @@ void SendLine(Module& m) {
     m.outLine = std::move(m.carryLine);
     m.carryLine.clear();
   }
+}
+
+void CheckKeyboard(Module& m) {
+  std::string k = Upper(m.console.KeyIn());
+  if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
+  m.key = k;
 }
 
 void NullsPause(Module& m) {

@@ -28,6 +28,11 @@ void LineInput(Module& m);
 // Sets key to "Y" or "N" and shows the answer.
 void AskYesNo(Module& m);
 
+// The keyboard check between lines: `key` = the local keyboard's waiting key, or the
+// caller's when one has come, upper-cased ("" when none). SendLine runs it when
+// abortCheck is set.
+void CheckKeyboard(Module& m);
+
 // Helpers that set the module variables and call SendLine.
 void Send(Module& m, std::string_view text);          // one line
 void Prompt(Module& m, std::string_view text);        // text and a blank, no line end
@@ -36,8 +41,13 @@ void SendCentered(Module& m, std::string_view text);  // one centred line
 // Below the routines.
 inline constexpr std::string_view kLineEnd = "\n\r";  // to the caller: LF then CR
 bool IsLocalCall(Module& m);
-// Raw bytes to the caller's line (nothing on a local call or without a line).
+// Raw bytes to the caller's line (nothing on a local call or without a line). While
+// more than kOutputQueueLimit bytes wait for the caller, it waits for room.
 void WriteCaller(Module& m, std::string_view bytes);
+inline constexpr size_t kOutputQueueLimit = 32 * 1024;
+// Waits, serving the sysop's escape key and watching the carrier, until the caller
+// has taken enough of what waits; a lost carrier leaves the module as ever.
+void WaitForOutputRoom(Module& m);
 // Text on the local screen as a mirror of the call: always on a local call, on a
 // remote call only with viewCallerSwitch 1.
 void MirrorLocal(Module& m, std::string_view text);

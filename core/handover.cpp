@@ -8,8 +8,8 @@
 #include "core/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
+#include "core/platform/handover_exec.h"
 #include "core/platform/programs.h"
-#include "core/platform/session_transfer.h"
 #include "core/supervision.h"
 
 namespace core {
@@ -76,7 +76,13 @@ ExecFunction RealExec(Module& m) {
               const std::vector<std::string>& args) {
     bool hadTerminal = m.console.hasTerminal();
     m.console.ReleaseTerminal();
-    platform::ExecProgram(program.string(), block, args);
+    try {
+      platform::ExecProgram(program.string(), block, args);
+    } catch (...) {
+      // The block could not be written: the sysop keeps the screen for what follows.
+      if (hadTerminal) m.console.AttachTerminal();
+      throw;
+    }
     int err = errno;
     if (hadTerminal) m.console.AttachTerminal();
     errno = err;
@@ -100,13 +106,29 @@ std::optional<std::filesystem::path> FindModuleFile(Module& m, std::string_view 
 void PerformHandOver(Module& m, HandOverTarget target, const ExecFunction& exec) {
   for (;;) {
     int code = kFileNotFound;
+    const std::string errorText = m.errorText;
     if (auto program = FindModuleFile(m, target.file)) {
-      std::optional<std::string> block;
-      if (target.keepSession) block = SaveHandOverBlock(m);
-      if (exec(*program, block, m.programArgs)) return;
-      code = errno == ENOENT ? kFileNotFound : ErrorCodeForErrno(errno);
+      try {
+        std::optional<std::string> block;
+        std::vector<std::string> args = m.programArgs;
+        if (target.keepSession) {
+          block = SaveHandOverBlock(m);
+        } else if (m.lines.saveForRestart) {
+          std::string kept = m.lines.saveForRestart(m);
+          if (!kept.empty()) args.push_back(std::move(kept));
+        }
+        if (exec(*program, block, args)) return;
+        code = errno == ENOENT ? kFileNotFound : ErrorCodeForErrno(errno);
+      } catch (const std::exception& e) {
+        // The block did not reach the next program (a memory file that could not be
+        // made or written): the call takes the way a missing module file takes.
+        const auto* error = dynamic_cast<const BoardError*>(&e);
+        code = error ? error->code() : kDeviceIoError;
+        m.errorText += std::string(" (") + e.what() + ")";
+      }
     }
     ModuleErrorHandler(m, code, target.line);
+    m.errorText = errorText;
     std::optional<HandOverTarget> next = Fallback(target);
     if (!next) {
       m.console.PrintLine("Cannot start " + target.file + ": the board stops here.");

@@ -12,7 +12,8 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
-#include "core/platform/session_transfer.h"
+#include "core/platform/handover_exec.h"
+#include "core/platform/ports.h"
 #include "core/supervision.h"
 
 namespace core {
@@ -53,9 +54,25 @@ HandOverTarget RunModuleBody(Module& m, const ModuleBody& body) {
 }
 
 int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& body) {
+  return RunModule(argc, argv, info, ProgramOptions{}, [&body](Module& m) { return RunModuleBody(m, body); });
+}
+
+int RunModule(int argc, char** argv, const ModuleInfo& info, const ProgramOptions& options,
+              const ProgramBody& body) {
   // A caller who hangs up mid-write must not kill the program: the carrier test sees it.
   signal(SIGPIPE, SIG_IGN);
-  std::optional<std::string> block = platform::TakeSessionBlock(argc, argv);
+  std::optional<std::string> block;
+  std::string blockError;
+  try {
+    block = platform::TakeSessionBlock(argc, argv);
+    platform::TakeRestartLines(argc, argv);
+  } catch (const std::exception& e) {
+    blockError = e.what();
+  }
+  if (options.dropSession) {
+    block.reset();
+    blockError.clear();
+  }
   std::vector<std::string> passOn, commandLine;
   bool headless = false;
   for (int i = 1; i < argc; ++i) {
@@ -82,12 +99,24 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
   m.lines = InstalledLineHooks();
   m.programArgs = passOn;
   m.commandLine = commandLine;
-  if (m.lines.attach) m.lines.attach(m);
+  if (m.lines.attach) {
+    try {
+      m.lines.attach(m);
+    } catch (const std::exception& e) {
+      // Without its lines the program cannot serve the call, nor could the next one.
+      m.errorText = std::string(" (") + e.what() + ")";
+      const auto* error = dynamic_cast<const BoardError*>(&e);
+      ModuleErrorHandler(m, error ? error->code() : kInternalError, error ? error->line() : 0);
+      m.console.PrintLine("Cannot set up the lines: " + std::string(e.what()));
+      return 1;
+    }
+  }
 
   HandOverTarget target;
   bool started = true;
-  if (block) {
+  if (block || !blockError.empty()) {
     try {
+      if (!blockError.empty()) throw std::runtime_error(blockError);
       RestoreHandOverBlock(m, *block);
     } catch (const std::exception& e) {
       // Without the call's state nothing of the call can go on: log, start afresh.
@@ -100,7 +129,7 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
   }
   if (started) {
     try {
-      target = RunModuleBody(m, body);
+      target = body(m);
     } catch (const ProgramEnd& e) {
       return e.status;
     }

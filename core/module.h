@@ -67,6 +67,9 @@ struct LineHooks {
   std::function<std::string(Module&)> saveLines;
   // Sets channel 10 and 11 of a module from what saveLines gave.
   std::function<void(Module&, std::string_view)> restoreLines;
+  // What the lines keep across a fresh start of the entry program, as an argument
+  // for it (empty: nothing).
+  std::function<std::string(Module&)> saveForRestart;
 };
 
 // The line layer a program installs before RunModule (copied into each Module).
@@ -78,6 +81,9 @@ struct ModuleInfo {
   std::string errorTitle;   // first text of its -ERRORS-.ERR lines
   std::string errorTarget = "WMENU.OVL";  // where its error handler sends the caller
   bool keepLineSpeed = false;  // the CB chat module is handed lineSpeed and keeps it
+  // A module whose -ERRORS-.ERR line has a form of its own (error code, program
+  // line); empty: the board's common form.
+  std::function<std::string(Module&, int code, int line)> errorLine{};
 };
 
 // The variants of the console routines (the entry program's dialogues and the
@@ -168,5 +174,18 @@ HandOverTarget RunModuleBody(Module& m, const ModuleBody& body);
 // is handed on to the next program. Returns the program's exit status only when
 // the call could not be handed on.
 int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& body);
+
+// How a program of the board starts, where it differs from a module.
+struct ProgramOptions {
+  // The entry program starts afresh: a session block handed to it is not its own
+  // and is dropped.
+  bool dropSession = false;
+};
+// A program's own run, from its first step to where the call goes next.
+using ProgramBody = std::function<HandOverTarget(Module&)>;
+// What RunModule does for every program: the module runs `body` in place of
+// ModuleStart and the module body (the entry program's run).
+int RunModule(int argc, char** argv, const ModuleInfo& info, const ProgramOptions& options,
+              const ProgramBody& body);
 
 }  // namespace core

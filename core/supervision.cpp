@@ -15,13 +15,6 @@ namespace {
 
 constexpr int kMinutesPerDay = 1440;
 
-std::string TimeNow(Module& m) { return ClockText(long(m.clock.Timer())); }
-
-std::string DateNow(Module& m) {
-  platform::Date d = m.clock.Today();
-  return DateText(d.year, d.month, d.day);
-}
-
 void ShowMenu(Module& m) {
   SessionState& s = m.s;
   platform::LocalConsole& c = m.console;
@@ -63,7 +56,7 @@ std::string StatusLine(Module& m, std::string_view moduleName) {
   SessionState& s = m.s;
   return s.firstName() + " " + s.lastName() + "," + Printed(s.userRecordNumber()) + " in " +
          std::string(moduleName) + " at" + Printed(s.baudRate()) + " baud on port" +
-         Printed(s.portNumber()) + "  " + TimeNow(m);
+         Printed(s.portNumber()) + "  " + TimeText(m);
 }
 
 void ModuleStart(Module& m) {
@@ -148,6 +141,13 @@ void SysopInterrupt(Module& m) {
   }
 }
 
+std::string TimeText(Module& m) { return ClockText(long(m.clock.Timer())); }
+
+std::string DateText(Module& m) {
+  const platform::Date d = m.clock.Today();
+  return DateText(d.year, d.month, d.day);
+}
+
 void HandOver(Module&, std::string_view file, std::source_location where) {
   throw HandOverSignal{HandOverTarget{std::string(file), true, int(where.line())}};
 }
@@ -157,8 +157,9 @@ void RestartEntry(Module&, std::source_location where) {
 }
 
 std::string ErrorLogLine(Module& m, int code, int line) {
+  if (m.info.errorLine) return m.info.errorLine(m, code, line);
   return m.info.errorTitle + Printed(code) + " in line" + Printed(line) + " by " +
-         m.s.firstName() + " " + m.s.lastName() + " at " + TimeNow(m) + " on " + DateNow(m) +
+         m.s.firstName() + " " + m.s.lastName() + " at " + TimeText(m) + " on " + DateText(m) +
          m.errorText;
 }
 

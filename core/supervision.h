@@ -38,6 +38,10 @@ void SysopInterrupt(Module& m);
 [[noreturn]] void RestartEntry(Module& m,
                                std::source_location where = std::source_location::current());
 
+// The clock text "hh:mm:ss" and the date text "mm-dd-yyyy" of now.
+std::string TimeText(Module& m);
+std::string DateText(Module& m);
+
 // The -ERRORS-.ERR line for error `code` at program line `line`.
 std::string ErrorLogLine(Module& m, int code, int line);
 // Appends that line and returns where the caller goes (the module's error target).

@@ -72,26 +72,26 @@ UserDef ReadUserDef(const platform::DosFiles& files) {
 
 UserFile::UserFile(const platform::DosFiles& files) : files_(files) {}
 
-long UserFile::RecordCount() const {
+long UserFile::RecordCount(Where where) const {
   platform::RecordFile f(files_, kUserDat, kUserRecordLength, platform::RecordFile::kReadWrite,
-                         kUserFileMode);
-  return f.RecordCount();
+                         kUserFileMode, where);
+  return f.RecordCount(where);
 }
 
-UserRecord UserFile::Read(long recordNumber) const {
+UserRecord UserFile::Read(long recordNumber, Where where) const {
   platform::RecordFile f(files_, kUserDat, kUserRecordLength, platform::RecordFile::kReadWrite,
-                         kUserFileMode);
-  return UserRecord(f.Get(recordNumber));
+                         kUserFileMode, where);
+  return UserRecord(f.Get(recordNumber, where));
 }
 
-std::string UserFile::ReadAllBytes() const {
+std::string UserFile::ReadAllBytes(Where where) const {
   platform::RecordFile f(files_, kUserDat, kUserRecordLength, platform::RecordFile::kReadWrite,
-                         kUserFileMode);
-  return f.GetRecords(1, f.RecordCount());
+                         kUserFileMode, where);
+  return f.GetRecords(1, f.RecordCount(where), where);
 }
 
-std::vector<UserRecord> UserFile::ReadAll() const {
-  const std::string all = ReadAllBytes();
+std::vector<UserRecord> UserFile::ReadAll(Where where) const {
+  const std::string all = ReadAllBytes(where);
   const size_t count = all.size() / kUserRecordLength;
   std::vector<UserRecord> records;
   records.reserve(size_t(count));
@@ -100,10 +100,10 @@ std::vector<UserRecord> UserFile::ReadAll() const {
   return records;
 }
 
-void UserFile::Write(long recordNumber, const UserRecord& record) {
+void UserFile::Write(long recordNumber, const UserRecord& record, Where where) {
   platform::RecordFile f(files_, kUserDat, kUserRecordLength, platform::RecordFile::kReadWrite,
-                         kUserFileMode);
-  f.Put(recordNumber, record.bytes());
+                         kUserFileMode, where);
+  f.Put(recordNumber, record.bytes(), where);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -157,20 +158,22 @@ UserDef ReadUserDef(const platform::DosFiles& files);
 // The USER.DAT file: records numbered from 1, the count from the whole records.
 class UserFile {
  public:
+  // A failure names the caller's line.
+  using Where = std::source_location;
   explicit UserFile(const platform::DosFiles& files);
-  long RecordCount() const;
-  UserRecord Read(long recordNumber) const;
+  long RecordCount(Where where = Where::current()) const;
+  UserRecord Read(long recordNumber, Where where = Where::current()) const;
   // Every whole record, in order (one read of the file).
-  std::vector<UserRecord> ReadAll() const;
+  std::vector<UserRecord> ReadAll(Where where = Where::current()) const;
   // The bytes of every whole record.
-  std::string ReadAllBytes() const;
-  void Write(long recordNumber, const UserRecord& record);
+  std::string ReadAllBytes(Where where = Where::current()) const;
+  void Write(long recordNumber, const UserRecord& record, Where where = Where::current());
   // Reads the record, lets `change` replace the fields it owns, writes it back.
   template <class F>
-  void Update(long recordNumber, F change) {
-    UserRecord r = Read(recordNumber);
+  void Update(long recordNumber, F change, Where where = Where::current()) {
+    UserRecord r = Read(recordNumber, where);
     change(r);
-    Write(recordNumber, r);
+    Write(recordNumber, r, where);
   }
 
  private:

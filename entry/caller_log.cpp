@@ -1,5 +1,6 @@
 #include "entry/caller_log.h"
 
+#include "core/supervision.h"
 #include "core/numbers.h"
 #include "core/platform/dos_files.h"
 #include "entry/entry_call.h"

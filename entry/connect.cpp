@@ -38,9 +38,8 @@ void ConnectHandling(Wick& w) {
   core::PortContext& port = w.Port();
   StartCallClock(m);
   if (m.s.viewCallerSwitch() > 0) {
-    const platform::Date d = m.clock.Today();
-    m.console.PrintLine("Connect" + core::Signed(m.s.baudRate()) + " baud at " +
-                        core::ClockText(long(m.clock.Timer())) + " on " + core::DateText(d.year, d.month, d.day));
+    m.console.PrintLine("Connect" + core::Signed(m.s.baudRate()) + " baud at " + core::TimeText(m) + " on " +
+                        core::DateText(m));
   }
   const std::string first =
       core::InStr(1, port.modemReply, "ARQ") > 0 ? std::string(core::kErrorCorrectingNotice) : "";

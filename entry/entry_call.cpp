@@ -58,29 +58,12 @@ void SendRaw(core::Module& m, std::string_view text) {
   core::MirrorLocal(m, text);
 }
 
-std::string TimeText(core::Module& m) { return core::ClockText(long(m.clock.Timer())); }
-
-std::string DateText(core::Module& m) {
-  platform::Date d = m.clock.Today();
-  return core::DateText(d.year, d.month, d.day);
-}
 
 std::string TodayYYMMDD(core::Module& m) {
   platform::Date d = m.clock.Today();
   return core::DateYYMMDD(d.year, d.month, d.day);
 }
 
-int FourDigitYear(int twoDigitYear) { return twoDigitYear < 70 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
-
-namespace {
-// "YYMMDD" as a number that sorts by calendar date.
-long DateKey(std::string_view yymmdd) {
-  long yy = long(core::ValInt(core::Left(yymmdd, 2)));
-  return FourDigitYear(int(yy)) * 10000L + long(core::ValInt(core::Mid(yymmdd, 3, 4)));
-}
-}  // namespace
-
-bool DateBefore(std::string_view a, std::string_view b) { return DateKey(a) < DateKey(b); }
 
 std::string ExpiryFromToday(core::Module& m) {
   platform::Date d = m.clock.Today();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/module.h"
+#include "core/numbers.h"
 #include "core/user_record.h"
 
 namespace entry {
@@ -54,14 +55,11 @@ void WriteTrashCanLine(core::Module& m, std::string_view reason);
 void SendRaw(core::Module& m, std::string_view text);
 
 // The time of day "hh:mm:ss", the date "mm-dd-yyyy" and the record date "YYMMDD".
-std::string TimeText(core::Module& m);
-std::string DateText(core::Module& m);
 std::string TodayYYMMDD(core::Module& m);
 
-// A two-digit record year as four digits: below 70 it is 20xx, else 19xx.
-int FourDigitYear(int twoDigitYear);
-// Record dates compared in calendar order (two-digit years windowed as above).
-bool DateBefore(std::string_view yymmddA, std::string_view yymmddB);
+// The century rule of record dates (core/numbers.h).
+using core::DateBefore;
+using core::FourDigitYear;
 // Today plus four months, as the expiry date is kept: "YYMMDD" with today's day.
 std::string ExpiryFromToday(core::Module& m);
 

@@ -1,7 +1,5 @@
 #include "entry/registration.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 

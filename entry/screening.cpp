@@ -22,7 +22,7 @@ constexpr size_t kPasswordOffset = core::UserRecord::kPasswordOffset;
 // The items of a screening list, separated by commas or line ends (quotes may hold
 // a comma). A missing list has none; an empty one is deleted.
 std::optional<std::vector<std::string>> ListItems(core::Module& m, std::string_view name) {
-  if (!m.files.Exists(name) || m.files.IsDirectory(name)) return std::nullopt;
+  if (!m.files.IsFile(name)) return std::nullopt;
   if (m.files.FileLength(name) == 0) {
     m.files.Delete(name);
     return std::nullopt;

@@ -9,7 +9,7 @@
 namespace entry {
 
 void ShowTextFile(core::Module& m, std::string_view name) {
-  if (!m.files.Exists(name) || m.files.IsDirectory(name)) return;
+  if (!m.files.IsFile(name)) return;
   if (m.files.FileLength(name) == 0) {
     m.files.Delete(name);
     return;

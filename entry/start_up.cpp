@@ -1,6 +1,4 @@
-#include <signal.h>
-
-#include <filesystem>
+#include <algorithm>
 
 #include "core/board_error.h"
 #include "core/board_lines.h"
@@ -11,7 +9,6 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
 #include "core/platform/ports.h"
-#include "core/platform/session_transfer.h"
 #include "core/supervision.h"
 #include "entry/wick.h"
 
@@ -199,60 +196,35 @@ core::HandOverTarget RunWick(Wick& w) {
   }
 }
 
-int WickMain(int argc, char** argv) {
-  signal(SIGPIPE, SIG_IGN);
-  // The entry program always starts afresh; a block handed to it is not its own.
-  platform::TakeSessionBlock(argc, argv);
-  bool headless = false;
-  bool frontEnd = false;
-  std::string commandText;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--headless") {
-      headless = true;
-    } else if (arg == core::kFrontEndArg) {
-      frontEnd = true;
-    } else {
-      if (!commandText.empty()) commandText += ' ';
-      commandText += arg;
-    }
-  }
-
-  core::SessionState state;
-  platform::DosFiles files(std::filesystem::current_path());
-  platform::RealClock clock;
-  platform::LocalConsole console;
-  if (!headless) console.AttachTerminal();
-  Module m(state, files, clock, console);
-  m.info.name = "WICK";
-  m.info.errorTitle = "WICK Entry Module";
-  if (headless) m.programArgs.emplace_back("--headless");
-  core::InstallBoardLines();
-  m.lines = core::InstalledLineHooks();
-  if (m.lines.attach) m.lines.attach(m);
-
+core::HandOverTarget EntryProgram(Module& m) {
+  core::ReportHostDefProblems(m);
   Wick w(m);
+  std::string commandText;
+  for (const std::string& arg : m.commandLine) commandText += (commandText.empty() ? "" : " ") + arg;
   try {
     w.command = ParseCommandLine(commandText);
   } catch (const std::invalid_argument&) {
     m.console.Cls();
     m.console.Locate(12, 12);
     Show(m, std::string(kCommandLineUsage));
-    clock.Pause(10);
-    return 2;
+    m.clock.Pause(10);
+    throw core::ProgramEnd{2};
   }
-  if (w.command) frontEnd = true;
-  w.frontEnd = frontEnd;
-  if (frontEnd) m.programArgs.emplace_back(core::kFrontEndArg);
+  auto& args = m.programArgs;
+  const bool handedFrontEnd = std::find(args.begin(), args.end(), core::kFrontEndArg) != args.end();
+  // A caller on the command line came through a front end, and so does every restart.
+  w.frontEnd = handedFrontEnd || w.command.has_value();
+  if (w.frontEnd && !handedFrontEnd) args.emplace_back(core::kFrontEndArg);
+  return RunWick(w);
+}
 
-  core::HandOverTarget target;
-  try {
-    target = RunWick(w);
-  } catch (const core::ProgramEnd& e) {
-    return e.status;
-  }
-  core::PerformHandOver(m, target, core::RealExec(m));
-  return 1;
+int WickMain(int argc, char** argv) {
+  core::ModuleInfo info;
+  info.name = "WICK";
+  info.errorTitle = "WICK Entry Module";
+  core::ProgramOptions options;
+  options.dropSession = true;
+  return core::RunModule(argc, argv, info, options, EntryProgram);
 }
 
 }  // namespace entry

@@ -23,13 +23,6 @@ constexpr std::string_view kNetMailModule = "NETMAIL.OVL";
 
 void Show(Module& m, std::string_view text) { m.console.PrintLine(text); }
 
-std::string TimeText(Module& m) { return core::ClockText(long(m.clock.Timer())); }
-
-std::string DateText(Module& m) {
-  const platform::Date d = m.clock.Today();
-  return core::DateText(d.year, d.month, d.day);
-}
-
 // An event fires while the current minute is its minute; minute 0 is no event.
 bool EventNow(Module& m, int minute) { return minute != 0 && CurrentMinute(m) == minute; }
 

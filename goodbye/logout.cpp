@@ -23,8 +23,6 @@ namespace {
 // is still booked.
 struct CallerGone {};
 
-std::string TimeText(Module& m) { return core::ClockText(long(m.clock.Timer())); }
-
 std::string Today(Module& m) {
   const platform::Date d = m.clock.Today();
   return core::DateYYMMDD(d.year, d.month, d.day);
@@ -33,6 +31,9 @@ std::string Today(Module& m) {
 void HangUpSecondLine(Module& m) {
   if (m.s.secondLineState == 0) return;
   if (m.secondLine) {
+    // A second caller may still be on: only DTR hangs a modem up, and a reset sent
+    // while it is online would reach that caller as text.
+    m.secondLine->SetDtr(false);
     core::SendModemCommand(*m.secondLine, "ATZ");
     m.clock.Pause(2);
     core::SendModemCommand(*m.secondLine, "ATH1M0");
@@ -78,10 +79,8 @@ core::ModuleInfo LogoutInfo() {
 }
 
 std::string GoodbyeErrorLine(Module& m, int code, int line) {
-  const platform::Date d = m.clock.Today();
   return "Goodbye module error" + core::Printed(code) + " in line" + core::Printed(line) + " by " +
-         m.s.firstName() + " " + m.s.lastName() + " at " + TimeText(m) + " on " +
-         core::DateText(d.year, d.month, d.day);
+         m.s.firstName() + " " + m.s.lastName() + " at " + core::TimeText(m) + " on " + core::DateText(m);
 }
 
 void Logout(Module& m) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <system_error>
 
 #include "core/numbers.h"
 #include "core/user_record.h"
@@ -16,15 +15,14 @@ namespace {
 constexpr size_t kPrivateMailCountOffset = core::UserRecord::kPrivateMailCountOffset;  // one digit
 constexpr size_t kNewMessageCountOffset = core::UserRecord::kNewMessageCountOffset;
 
-uint64_t HostFileLength(const std::filesystem::path& path) {
-  std::error_code ec;
-  uint64_t length = std::filesystem::file_size(path, ec);
-  return ec ? 0 : length;
+// The length of a copy file; one that is not there yet has none.
+uint64_t CopyFileLength(const platform::DosFiles& files, std::string_view name) {
+  return files.IsFile(name) ? files.FileLength(name) : 0;
 }
 
-void Add(AppendPlan& plan, const std::filesystem::path& path, size_t recordLength,
-         long record, std::string bytes) {
-  plan.writes.push_back({path, recordLength, record, std::move(bytes)});
+void Add(AppendPlan& plan, std::string_view file, size_t recordLength, long record,
+         std::string bytes) {
+  plan.writes.push_back({std::string(file), recordLength, record, std::move(bytes)});
 }
 
 }  // namespace
@@ -91,9 +89,9 @@ AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
   plan.headerRecord = h;
   plan.textRecords = t;
 
-  const auto& msgPath = base.msg().path();
-  std::filesystem::path netPath = files.HostPath(BaseFileName(dirs.netDir, stem, ".NET"));
-  long netCount = CopyRecordCount(HostFileLength(netPath), kMessageRecordLength);
+  const std::string& msgPath = base.msg().dosName();
+  const std::string netPath = BaseFileName(dirs.netDir, stem, ".NET");
+  long netCount = CopyRecordCount(CopyFileLength(files, netPath), kMessageRecordLength);
 
   Add(plan, msgPath, kMessageRecordLength, 1,
       BlankRecord(EditorBaseHeader(n, level), kMessageRecordLength));
@@ -117,16 +115,16 @@ AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
     NoticeFile notices(files, dirs.messageDir);
     long record = notices.NextRecord();
     // The notice before the counter that points at it.
-    Add(plan, notices.file().path(), kNoticeRecordLength, record, notice.bytes());
-    Add(plan, notices.file().path(), kNoticeRecordLength, 1, NoticeCounterRecord(record));
-    std::filesystem::path indexNet = files.HostPath(dirs.netDir + "INDEX.NET");
-    long indexNetCount = CopyRecordCount(HostFileLength(indexNet), kNoticeRecordLength);
+    Add(plan, notices.file().dosName(), kNoticeRecordLength, record, notice.bytes());
+    Add(plan, notices.file().dosName(), kNoticeRecordLength, 1, NoticeCounterRecord(record));
+    const std::string indexNet = dirs.netDir + "INDEX.NET";
+    long indexNetCount = CopyRecordCount(CopyFileLength(files, indexNet), kNoticeRecordLength);
     NewMessageNotice copy = notice;
     copy.set(NewMessageNotice::kNumber, 5, "+GLW+");
     Add(plan, indexNet, kNoticeRecordLength, indexNetCount + 1, copy.bytes());
   }
 
-  Add(plan, base.idx().path(), kIndexRecordLength, n + 1,
+  Add(plan, base.idx().dosName(), kIndexRecordLength, n + 1,
       BlankRecord(core::Bare(h + t + 1), kIndexRecordLength));
 
   // The addressee's waiting-mail counter; an addressee past the end of the user
@@ -143,26 +141,27 @@ AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
         long count = FieldNumber(bytes, kNewMessageCountOffset, 2) + 1;
         PutField(bytes, kNewMessageCountOffset, 2, core::Bare(count) + " ");
       }
-      Add(plan, files.HostPath("USER.DAT"), core::kUserRecordLength,
+      Add(plan, "USER.DAT", core::kUserRecordLength,
           message.addresseeNumber, bytes);
     }
   }
   return plan;
 }
 
-void ApplyWrites(MessageBase& base, const AppendPlan& plan, size_t limit, bool flush) {
-  std::map<std::filesystem::path, std::unique_ptr<platform::RecordFile>> others;
+void ApplyWrites(platform::DosFiles& files, MessageBase& base, const AppendPlan& plan,
+                 size_t limit, bool flush) {
+  std::map<std::string, std::unique_ptr<platform::RecordFile>> others;
   size_t count = std::min(limit, plan.writes.size());
   for (size_t i = 0; i < count; ++i) {
     const RecordWrite& w = plan.writes[i];
     platform::RecordFile* file;
-    if (w.path == base.msg().path()) {
+    if (w.file == base.msg().dosName()) {
       file = &base.msg();
-    } else if (w.path == base.idx().path()) {
+    } else if (w.file == base.idx().dosName()) {
       file = &base.idx();
     } else {
-      auto& slot = others[w.path];
-      if (!slot) slot = std::make_unique<platform::RecordFile>(w.path, w.recordLength);
+      auto& slot = others[w.file];
+      if (!slot) slot = std::make_unique<platform::RecordFile>(files, w.file, w.recordLength);
       file = slot.get();
     }
     file->Put(w.record, w.bytes);
@@ -180,7 +179,7 @@ long AppendMessage(platform::DosFiles& files, const MessageDirs& dirs,
   auto base = OpenBase(files, dirs.messageDir, stem, level, RepairVariant::kEditor,
                        beforeRepair);
   AppendPlan plan = PlanAppend(files, dirs, *base, message);
-  ApplyWrites(*base, plan);
+  ApplyWrites(files, *base, plan);
   return plan.number;
 }
 

@@ -2,7 +2,6 @@
 // module, its notice, and the addressee's waiting-mail counter.
 #pragma once
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,7 +48,7 @@ inline constexpr long kMaxMessageRecords = 999;
 
 // One record write of a save, in the order the save makes them.
 struct RecordWrite {
-  std::filesystem::path path;
+  std::string file;  // DOS name
   size_t recordLength = 0;
   long record = 0;
   std::string bytes;
@@ -80,7 +79,7 @@ AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
 
 // Makes the writes of `plan` in order (the first `limit` only, when given), through
 // `base`'s own files for its .MSG and .IDX.
-void ApplyWrites(MessageBase& base, const AppendPlan& plan,
+void ApplyWrites(platform::DosFiles& files, MessageBase& base, const AppendPlan& plan,
                  size_t limit = static_cast<size_t>(-1), bool flush = true);
 
 // The whole save: open and check the base (editor's variant), plan, write, and

@@ -68,6 +68,8 @@ bool MayEnter(const BaseEntry& entry, long accessLevel, std::string_view genderC
   return accessLevel >= entry.level && PassesRestriction(entry.restriction, genderClass);
 }
 
+bool CatalogueMissing(platform::DosFiles& files) { return !OpenCatalogue(files); }
+
 FindResult FindEntry(platform::DosFiles& files, std::string_view section,
                      std::string_view name, long accessLevel,
                      std::string_view genderClass) {

@@ -42,6 +42,10 @@ struct FindResult {
   std::optional<BaseEntry> entry;
 };
 
+// True when MESSAGES.DEF is absent or empty (an empty one is deleted): the caller's
+// session then ends.
+bool CatalogueMissing(platform::DosFiles& files);
+
 // The catalogue scan: the entry named `name` in section `section` that the caller
 // may enter. A matching name the caller may not enter does not end the scan.
 // An empty MESSAGES.DEF is deleted.

@@ -5,8 +5,9 @@ add_library(message_editor STATIC
   ${CMAKE_CURRENT_LIST_DIR}/entry_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/entry_save.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_menu.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/editor_review.cpp)
-target_link_libraries(message_editor PUBLIC messages)
+  ${CMAKE_CURRENT_LIST_DIR}/editor_review.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_bible.cpp)
+target_link_libraries(message_editor PUBLIC messages scripture)
 
 board_program(wentry WENTRY.OVL ${CMAKE_CURRENT_LIST_DIR}/entry_main.cpp)
 target_link_libraries(wentry PRIVATE message_editor)

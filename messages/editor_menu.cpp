@@ -46,7 +46,10 @@ void EditMenu(Editor& e) {
     core::Send(m, static_cast<unsigned char>(k[0]) < 32 ? std::string() : k);
     if (k == "D" || k == "I" || k == "R" || k == "Q" || k == "B") e.quoteStart = e.quoteEnd = 0;
     if (k == "S") {
-      if (SaveMessage(e)) return;
+      bool saved = false;
+      KeepMessageThrough(e, "The message could not be saved: the board's disk failed.",
+                         [&] { saved = SaveMessage(e); });
+      if (saved) return;
     } else if (k == "C") {
       core::Send(m, m.s.attr(12));
       TypedEntry(e, false);
@@ -61,7 +64,11 @@ void EditMenu(Editor& e) {
       InsertLine(e);
     } else if (k == "R" || k == "Q") {
       DefaultMessage(m.s);
-      ReviewMessage(e, k == "Q");
+      KeepMessageThrough(e, "That message cannot be read just now.",
+                         [&] { ReviewMessage(e, k == "Q"); });
+    } else if (k == "B") {
+      DefaultMessage(m.s);
+      InsertScripture(e);
     } else {
       DefaultMessage(m.s);
       EditLine(e);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,8 @@ void DeleteLine(Editor& e);
 void InsertLine(Editor& e);
 // Review (quote false) or Quote (quote true) a message of the base.
 void ReviewMessage(Editor& e, bool quote);
+// The scripture command: verses by reference shown and inserted, or a word search.
+void InsertScripture(Editor& e);
 // Save into the base; false when the base refused it (the caller stays in the menu).
 bool SaveMessage(Editor& e);
 
@@ -91,6 +94,12 @@ std::string ShownLine(std::string_view stored);
 bool AppendLine(Editor& e, std::string line);
 bool InsertLineAfter(Editor& e, size_t after, std::string line);
 void ShowMessageFull(Editor& e);
+
+// Runs a step that reads or writes the board's files. A file error is logged as the
+// module's error handler logs it, `notice` tells the caller, and the caller stays in
+// the editor with the message: the error costs the step, not the message. False
+// after an error.
+bool KeepMessageThrough(Editor& e, std::string_view notice, const std::function<void()>& step);
 
 // The base the message goes to, and the text the error log carries for it.
 std::string& BaseName(Editor& e);

@@ -2,6 +2,7 @@
 // writes, and where the caller goes afterwards.
 #include <string>
 
+#include "core/board_error.h"
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
@@ -85,6 +86,19 @@ void RearmChatLine(core::Module& m) {
 }  // namespace
 
 std::string& BaseName(Editor& e) { return e.m.s.messageBaseName(); }
+
+bool KeepMessageThrough(Editor& e, std::string_view notice, const std::function<void()>& step) {
+  try {
+    step();
+    return true;
+  } catch (const core::BoardError& error) {
+    core::HandOverTarget ignored = core::ModuleErrorHandler(e.m, error.code(), error.line());
+    (void)ignored;
+    core::Send(e.m, "");
+    core::Send(e.m, notice);
+    return false;
+  }
+}
 
 core::ModuleInfo EntryInfo() { return core::ModuleInfo{"MESSAGE ENTRY", "Message Entry Error"}; }
 

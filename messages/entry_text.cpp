@@ -23,7 +23,7 @@ void AskPrecise(Editor& e) {
 }
 
 void WarnMinutesLeft(core::Module& m) {
-  long left = m.s.sessionEndMinute() - long(core::RoundHalfEven(m.clock.Timer() / 60));
+  long left = long(core::RoundHalfEven(m.s.sessionEndMinute() - m.clock.Timer() / 60));
   if (left < 0) left += 1440;
   if (left == 5 || left == 2 || left == 1)
     core::Send(m, m.s.attr(8) + "Warning!  " + m.s.attr(7) + core::Signed(left) + m.s.attr(8) +
@@ -48,6 +48,24 @@ struct UploadWidth {
 // A DOS file name of the private file area: no drive, no directory.
 bool PlainFileName(std::string_view name) {
   return platform::IsDosName(name) && name.find("..") == std::string_view::npos;
+}
+
+// The file's lines into the message, each shown as it is read.
+void ReadLines(Editor& e, const std::string& path) {
+  core::Module& m = e.m;
+  platform::TextReader in(m.files, path);
+  while (!in.Eof()) {
+    std::string line = in.LineInput();
+    core::Send(m, line);
+    m.lineCount = 0;
+    std::string stored = line + " ";
+    if (e.precise) {
+      stored += kEnd;
+    } else if (stored.size() < 5) {
+      stored += kEnd + " " + kEnd;
+    }
+    if (!AppendLine(e, stored)) return;
+  }
 }
 
 }  // namespace
@@ -199,19 +217,8 @@ void ReadFileIntoMessage(Editor& e) {
     AsciiUpload(e);
     return;
   }
-  platform::TextReader in(m.files, path);
-  while (!in.Eof()) {
-    std::string line = in.LineInput();
-    core::Send(m, line);
-    m.lineCount = 0;
-    std::string stored = line + " ";
-    if (e.precise) {
-      stored += kEnd;
-    } else if (stored.size() < 5) {
-      stored += kEnd + " " + kEnd;
-    }
-    if (!AppendLine(e, stored)) return;
-  }
+  KeepMessageThrough(e, "The rest of " + name + " could not be read.",
+                     [&] { ReadLines(e, path); });
 }
 
 bool EndOfEntry(Editor& e) {

@@ -143,10 +143,8 @@ std::vector<std::string_view> AwareRating(int percent) {
 core::ModuleInfo AwareInfo() { return core::ModuleInfo{"AWARE", "Aware Game", std::string(kGamesMenu)}; }
 
 std::string AwareErrorLine(core::Module& m, int code, int line) {
-  const platform::Date d = m.clock.Today();
   return "Aware Game - " + m.s.firstName() + " " + m.s.lastName() + "," +
-         core::Printed(m.s.userRecordNumber()) + " " + core::DateText(d.year, d.month, d.day) + " " +
-         core::ClockText(long(m.clock.Timer())) + " Error" + core::Printed(code) + "in" +
+         core::Printed(m.s.userRecordNumber()) + " " + core::DateText(m) + " " + core::TimeText(m) + " Error" + core::Printed(code) + "in" +
          core::Printed(line);
 }
 

@@ -2,7 +2,7 @@
 # Installs the Debian packages the board and its tests need, only those missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libtelnet-dev bible-kjv telnet python3 python3-pexpect lrzsz socat zip unzip
+          libtelnet-dev zlib1g-dev bible-kjv telnet python3 python3-pexpect lrzsz socat zip unzip
           ckermit arc)
 missing=()
 for p in "${packages[@]}"; do

@@ -26,6 +26,7 @@ chmod 600 "$board/WORK/BBS-SYS.TXT"
 if [ -x "$top/scripts/build-kjv.sh" ] && [ ! -e "$board/SCRIPT/KJV.IDX" ]; then
   "$top/scripts/build-kjv.sh" "$board/SCRIPT" "$build"
 fi
+"$top/scripts/demo-messages.sh" "$board"
 cd "$board"
 echo "The board answers on 127.0.0.1:2323: call it with  telnet 127.0.0.1 2323"
 exec ./WICK

@@ -1,11 +1,12 @@
 #include "scripture/scripture_builder.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 
 #include "core/numbers.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/file_replace.h"
 #include "scripture/scripture_files.h"
 
 namespace scripture {
@@ -239,27 +240,24 @@ BuiltTranslation BuildTranslation(const std::vector<SourceBook>& books,
   return built;
 }
 
-void WriteTranslation(const BuiltTranslation& built, const std::filesystem::path& directory,
-                      std::string_view code) {
-  std::vector<std::pair<std::filesystem::path, const std::string*>> files;
-  files.emplace_back(directory / (std::string(code) + ".IDX"), &built.index);
+void WriteTranslation(const BuiltTranslation& built, platform::DosFiles& files,
+                      std::string_view directory, std::string_view code) {
+  std::vector<std::pair<std::string, const std::string*>> out;
+  out.emplace_back(std::string(directory) + std::string(code) + ".IDX", &built.index);
   for (size_t n = 0; n < built.textFiles.size(); ++n) {
-    files.emplace_back(directory / (std::string(code) + std::to_string(n + 1) + ".RND"),
-                       &built.textFiles[n]);
+    out.emplace_back(std::string(directory) + std::string(code) + std::to_string(n + 1) + ".RND",
+                     &built.textFiles[n]);
   }
-  for (const auto& [path, bytes] : files) {
-    std::filesystem::path temporary = path;
-    temporary += ".new";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-    out.close();
-    if (!out) Fail("cannot write " + temporary.string());
+  // A DOS name has no room for a second extension: the new copies are <code>n.$$$.
+  auto temporary = [&](size_t i) {
+    return std::string(directory) + std::string(code) + (i == 0 ? "" : std::to_string(i)) + ".$$$";
+  };
+  for (size_t i = 0; i < out.size(); ++i) {
+    platform::TextWriter w(files, temporary(i), platform::TextWriter::kOutput);
+    w.Print(*out[i].second);
+    w.Close();
   }
-  for (const auto& [path, bytes] : files) {
-    std::filesystem::path temporary = path;
-    temporary += ".new";
-    std::filesystem::rename(temporary, path);
-  }
+  for (size_t i = 0; i < out.size(); ++i) platform::ReplaceFile(files, temporary(i), out[i].first);
 }
 
 }  // namespace scripture

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class DosFiles;
+}  // namespace platform
 
 namespace scripture {
 
@@ -37,9 +40,10 @@ BuiltTranslation BuildTranslation(const std::vector<SourceBook>& books,
                                   const std::vector<std::string>& names,
                                   const std::vector<int>& newFileBefore);
 
-// Writes the files into `directory`, each under a temporary name first so that a
-// failed build leaves no half-written file in place.
-void WriteTranslation(const BuiltTranslation& built, const std::filesystem::path& directory,
-                      std::string_view code);
+// Writes the files into `directory` (a DOS path prefix: "" or ending in a backslash),
+// each under a temporary name first so that a failed build leaves no half-written
+// file in place.
+void WriteTranslation(const BuiltTranslation& built, platform::DosFiles& files,
+                      std::string_view directory, std::string_view code);
 
 }  // namespace scripture

@@ -213,6 +213,7 @@ bool ReadVersesFrom(ScriptureFiles& sf, const Reference& ref, TextPosition start
       next = TextBlock(bytes).NextMarker(0);
       Deliver(sink, std::string_view(bytes).substr(0, next));
     }
+    if (sink.verseEnd) sink.verseEnd();
     at = next == npos ? 0 : next;
   }
   if (sink.end) sink.end();

@@ -27,6 +27,8 @@ using LineWriter = std::function<void(const std::string&)>;
 struct VerseSink {
   std::function<void(const std::string&)> piece;
   std::function<void()> end;
+  // Told after the last piece of each verse (the editor ends a paragraph there).
+  std::function<void()> verseEnd = nullptr;
 };
 
 struct BookEntry {

@@ -5,10 +5,19 @@
 //   msgbase DIR list STEM             one line per message
 //   msgbase DIR show STEM N           one message, header and text
 //   msgbase DIR notices               the new-message notices of INDEX.MSG
+//   msgbase DIR post STEM LEVEL[,RESTRICTION] FROM TO SUBJECT [NETDIR]
+//                                     a message from FROM ("FIRST LAST,N") to TO
+//                                     ("FIRST LAST,N" or *ALL*), its text read from
+//                                     standard input, saved as the editor saves;
+//                                     the base's restriction (A, P, Y, X; default
+//                                     A) goes into its notice; the network copies
+//                                     go to NETDIR (else DIR)
 //
 // DIR is the host folder of the message files. LEVEL defaults to the level the
 // base's first record carries.
 #include <cctype>
+#include <ctime>
+#include <iostream>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +26,7 @@
 #include "core/board_error.h"
 #include "core/numbers.h"
 #include "core/platform/dos_files.h"
+#include "messages/append_message.h"
 #include "messages/message_base.h"
 #include "messages/notices.h"
 
@@ -28,7 +38,8 @@ int Usage() {
                "       msgbase DIR check STEM [LEVEL]\n"
                "       msgbase DIR list STEM\n"
                "       msgbase DIR show STEM N\n"
-               "       msgbase DIR notices\n");
+               "       msgbase DIR notices\n"
+               "       msgbase DIR post STEM LEVEL[,RESTRICTION] FROM TO SUBJECT [NETDIR] < TEXT\n");
   return 2;
 }
 
@@ -135,6 +146,64 @@ int Notices(platform::DosFiles& files) {
   return 0;
 }
 
+// "FIRST LAST,N": the number after the comma, and the last name (after the first
+// blank, before the comma).
+long NameNumber(const std::string& name) {
+  size_t comma = name.find(',');
+  return comma == std::string::npos ? 0 : static_cast<long>(core::ValInt(name.substr(comma + 1)));
+}
+
+std::string NameLast(const std::string& name) {
+  std::string head = name.substr(0, name.find(','));
+  size_t blank = head.find(' ');
+  return blank == std::string::npos ? head : head.substr(blank + 1);
+}
+
+int Post(platform::DosFiles& files, const std::string& stem, long level,
+         const std::vector<std::string>& args) {
+  const std::string from = core::Upper(args[4]);
+  const std::string to = core::Upper(args[5]);
+  const std::string& subject = args[6];
+  if (from.find(' ') == std::string::npos || (to != "*ALL*" && to.find(' ') == std::string::npos)) {
+    std::fprintf(stderr, "msgbase: FROM and TO are \"FIRST LAST,N\" (TO may be *ALL*)\n");
+    return 2;
+  }
+  messages::MessageDirs dirs{"", ""};
+  if (args.size() == 8) {
+    files.MapDrive('N', args[7]);
+    dirs.netDir = "N:\\";
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%y%m%d at %H:%M:%S", &t);
+  messages::NewMessage message;
+  message.stamp = stamp;
+  message.noticeDate = std::string(stamp, 6);
+  message.to = to;
+  message.from = from;
+  message.subject = subject.substr(0, 70);
+  message.addresseeNumber = to == "*ALL*" ? 0 : NameNumber(to);
+  message.addresseeLastName = to == "*ALL*" ? to : NameLast(to);
+  message.senderLastName = NameLast(from);
+  size_t comma = args[3].find(',');
+  message.restriction = comma == std::string::npos ? "A" : core::Upper(args[3].substr(comma + 1, 1));
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    message.lines.push_back(line.substr(0, 72) + " " + std::string(1, messages::kSoftLineEnd));
+  }
+  try {
+    long n = messages::AppendMessage(files, dirs, stem, level, message);
+    std::printf("%s: message %ld saved\n", stem.c_str(), n);
+  } catch (const messages::SaveRefused& e) {
+    std::fprintf(stderr, "msgbase: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +230,9 @@ int main(int argc, char** argv) {
     if (reading && !files.Exists(messages::BaseFileName("", stem, ".MSG"))) {
       std::printf("%s: no such base\n", stem.c_str());
       return 1;
+    }
+    if (command == "post" && (args.size() == 7 || args.size() == 8)) {
+      return Post(files, stem, core::ValInt(args[3]), args);
     }
     if (command == "list" && args.size() == 3) return List(files, stem);
     if (command == "show" && args.size() == 4) return Show(files, stem, core::ValInt(args[3]));

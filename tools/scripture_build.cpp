@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/numbers.h"
+#include "core/platform/dos_files.h"
 #include "scripture/scripture_builder.h"
 
 namespace {
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
     }
     auto books = scripture::ParseVerseList(list);
     auto built = scripture::BuildTranslation(books, names, splitBefore);
-    scripture::WriteTranslation(built, positional[1], code);
+    platform::DosFiles out(positional[1]);
+    scripture::WriteTranslation(built, out, "", code);
     std::printf("%s: %zu books, %zu text file(s)\n", code.c_str(), books.size(),
                 built.textFiles.size());
   } catch (const std::exception& e) {

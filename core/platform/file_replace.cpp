@@ -9,7 +9,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/dos_files.h"
 
 namespace platform {
@@ -17,40 +17,42 @@ namespace platform {
 namespace {
 
 // Writes what the kernel holds of `path` to the disk; `directory` opens it as one.
-void SyncPath(const std::string& path, bool directory) {
+void SyncPath(const std::string& path, bool directory, std::source_location where) {
   const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) core::ThrowHostError(errno, path);
+  if (fd < 0) core::ThrowHostError(errno, path, where);
   const int rc = ::fsync(fd);
   const int err = errno;
   ::close(fd);
-  if (rc != 0 && err != EINVAL) core::ThrowHostError(err, path);
+  if (rc != 0 && err != EINVAL) core::ThrowHostError(err, path, where);
 }
 
 }  // namespace
 
-void ReplaceFile(const DosFiles& files, std::string_view from, std::string_view to) {
+void ReplaceFile(const DosFiles& files, std::string_view from, std::string_view to,
+                 std::source_location where) {
   const auto a = files.HostPath(from);
   const auto b = files.HostPath(to);
-  SyncPath(a.string(), false);
-  if (::rename(a.c_str(), b.c_str()) != 0) core::ThrowHostError(errno, a.string());
-  SyncPath(b.parent_path().empty() ? "." : b.parent_path().string(), true);
+  SyncPath(a.string(), false, where);
+  if (::rename(a.c_str(), b.c_str()) != 0) core::ThrowHostError(errno, a.string(), where);
+  SyncPath(b.parent_path().empty() ? "." : b.parent_path().string(), true, where);
 }
 
-void CreatePrivateFile(const DosFiles& files, std::string_view dosName) {
+void CreatePrivateFile(const DosFiles& files, std::string_view dosName, std::source_location where) {
   const auto p = files.HostPath(dosName);
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) core::ThrowHostError(errno, p.string());
+  if (fd < 0) core::ThrowHostError(errno, p.string(), where);
   // An older file of that name may have been readable by others.
   const int rc = ::fchmod(fd, 0600);
   const int err = errno;
   ::close(fd);
-  if (rc != 0) core::ThrowHostError(err, p.string());
+  if (rc != 0) core::ThrowHostError(err, p.string(), where);
 }
 
-FileLock::FileLock(const DosFiles& files, std::string_view dosName, double seconds) {
+FileLock::FileLock(const DosFiles& files, std::string_view dosName, double seconds,
+                   std::source_location where) {
   const auto p = files.HostPath(dosName);
   fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ < 0) core::ThrowHostError(errno, p.string());
+  if (fd_ < 0) core::ThrowHostError(errno, p.string(), where);
   // A bounded wait: a holder that never lets go must not hang this caller too.
   const int tries = seconds <= 0 ? 1 : int(seconds * 20) + 1;
   for (int i = 0; i < tries; ++i) {
@@ -61,7 +63,7 @@ FileLock::FileLock(const DosFiles& files, std::string_view dosName, double secon
   }
   ::close(fd_);
   fd_ = -1;
-  throw core::BoardError(core::kPermissionDenied, p.string() + ": held by another program");
+  throw core::BoardError(core::kPermissionDenied, p.string() + ": held by another program", where);
 }
 
 FileLock::~FileLock() {

@@ -1,8 +1,12 @@
 #include "core/platform/host_def.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -145,11 +149,26 @@ HostDef ParseHostDef(std::string_view text) {
 }
 
 HostDef LoadHostDef(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return DefaultHostDef();
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseHostDef(text.str());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return DefaultHostDef();
+  std::string text;
+  int err = fd < 0 ? errno : 0;
+  char buf[4096];
+  while (fd >= 0 && err == 0) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) err = errno;
+    if (r <= 0) break;
+    text.append(buf, size_t(r));
+  }
+  if (fd >= 0) ::close(fd);
+  if (err != 0) {
+    // The sysop wrote one, so the defaults standing in for it must be said.
+    HostDef def = DefaultHostDef();
+    def.problems.push_back(std::string("HOST.DEF cannot be read (") + std::strerror(err) + "): the defaults hold");
+    return def;
+  }
+  return ParseHostDef(text);
 }
 
 }  // namespace platform

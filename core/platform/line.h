@@ -19,8 +19,18 @@ class Line {
  public:
   virtual ~Line() = default;
 
-  // Bytes to the modem (command mode) or the caller (data mode).
+  // Bytes to the modem (command mode) or the caller (data mode). Never waits on a
+  // slow caller: what the caller has not taken yet is queued (Pending).
   virtual void Write(std::string_view bytes) = 0;
+  // Bytes written and not yet taken by the caller.
+  virtual size_t Pending() { return 0; }
+  // Sleeps until the caller can take more of what is pending, the line's status may
+  // have changed, `otherFd` (ignored when negative) is readable, or `seconds` pass;
+  // sends what it can meanwhile.
+  virtual void WaitToSend(int /*otherFd*/, double /*seconds*/) {}
+  // Sends what is pending, waiting up to `seconds`; true when all of it went (before
+  // a program is given the line's descriptor).
+  virtual bool Flush(double /*seconds*/) { return true; }
   // Appends to `into` what has arrived (modem replies, or the caller's keys) without
   // waiting; returns how many bytes were appended.
   virtual size_t Read(std::string& into) = 0;
@@ -46,6 +56,10 @@ class Line {
   // The descriptors and state the next program needs to carry on the line after a
   // hand-over (modem state, telnet options, bytes read but not yet taken).
   virtual std::string SaveState() = 0;
+  // What of the line crosses a fresh start of the entry program, which keeps no call:
+  // the emulated modem's listener and the callers waiting on it, so that nobody who
+  // rings meanwhile is turned away. Empty for lines with nothing to keep.
+  virtual std::string SaveForRestart() { return {}; }
 
   // The descriptor the caller's bytes travel on, for running a program with the
   // caller's line as its standard input and output; -1 while there is no call.

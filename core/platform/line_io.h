@@ -11,9 +11,6 @@ void SetCloseOnExec(int fd, bool close);
 void SetNonBlocking(int fd);
 // True when `fd` is an open descriptor of this process.
 bool DescriptorOpen(int fd);
-// Writes all of `bytes`, waiting on the descriptor while the peer is slow. False
-// when the peer is gone or took nothing for `stallSeconds`.
-bool WriteAll(int fd, std::string_view bytes, double stallSeconds);
 // True when the peer of a socket or pipe has closed its end (or it failed).
 bool PeerGone(int fd);
 // True when `fd` (ignored when negative) is readable now.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,9 +12,11 @@
 #include <chrono>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/clock.h"
 #include "core/platform/line_io.h"
 #include "core/platform/line_state.h"
@@ -22,51 +25,108 @@
 namespace platform {
 namespace {
 
-// The caller's bytes we hold before we stop reading and let TCP hold the rest.
-constexpr size_t kInputLimit = 1 << 20;
-
 void CloseFd(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
 }
 
-int Adopt(long long fd) {
-  if (fd < 0 || !DescriptorOpen(static_cast<int>(fd))) return -1;
+int AdoptFd(long long fd) {
+  if (fd < 0 || fd > INT32_MAX || !DescriptorOpen(static_cast<int>(fd))) return -1;
   SetCloseOnExec(static_cast<int>(fd), true);
   return static_cast<int>(fd);
+}
+
+int PortOf(int fd) {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+  if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+  return 0;
+}
+
+// True when `fd` is a listening TCP socket on `port` (any port when 0).
+bool ListensOn(int fd, int port) {
+  int listening = 0;
+  socklen_t len = sizeof listening;
+  if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) return false;
+  return port == 0 || PortOf(fd) == port;
+}
+
+// Waiting callers as "fd:seconds-waited" items, comma-separated.
+std::string HeldText(const std::vector<Switchboard::Held>& held) {
+  std::string text;
+  auto now = std::chrono::steady_clock::now();
+  for (const Switchboard::Held& h : held) {
+    if (!text.empty()) text += ',';
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d:%.3f", h.fd, std::chrono::duration<double>(now - h.since).count());
+    text += buf;
+  }
+  return text;
+}
+
+std::vector<Switchboard::Held> ParseHeld(std::string_view text) {
+  std::vector<Switchboard::Held> held;
+  auto now = std::chrono::steady_clock::now();
+  while (!text.empty() && held.size() < kMostHeld) {
+    size_t comma = text.find(',');
+    std::string item(text.substr(0, comma));
+    text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
+    long long fd = -1;
+    double waited = 0;
+    if (std::sscanf(item.c_str(), "%lld:%lf", &fd, &waited) != 2) continue;
+    int taken = AdoptFd(fd);
+    if (taken < 0) continue;
+    if (!(waited >= 0 && waited < 86400)) waited = 0;
+    held.push_back({taken, now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                     std::chrono::duration<double>(waited))});
+  }
+  return held;
 }
 
 }  // namespace
 
 ModemLine::ModemLine(const PortBackend& backend, Clock& clock, ModemTimings timings)
-    : backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
+    : BufferedLine(timings.writeStall),
+      backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
   Listen();
 }
 
 ModemLine::ModemLine(const PortBackend& backend, Clock& clock, const StateReader& saved, ModemTimings timings)
-    : backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
-  listenFd_ = Adopt(saved.Number("listen", -1));
-  ringFd_ = Adopt(saved.Number("ring", -1));
-  callFd_ = Adopt(saved.Number("call", -1));
+    : BufferedLine(timings.writeStall),
+      backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
+  int listenFd = AdoptFd(saved.Number("listen", -1));
+  ringFd_ = AdoptFd(saved.Number("ring", -1));
+  callFd_ = AdoptFd(saved.Number("call", -1));
   ringSince_ = clock_.Timer() - saved.Real("ringElapsed");
   ringsReported_ = static_cast<int>(saved.Number("rings"));
   dtr_ = saved.Flag("dtr");
   rts_ = saved.Flag("rts");
   offHook_ = saved.Flag("offHook");
   speed_ = static_cast<long>(saved.Number("speed", 2400));
-  input_ = saved.Text("input");
+  RestoreBuffers(saved);
   hayes_.Restore(saved);
   if (callFd_ >= 0) {
     telnet_ = std::make_unique<TelnetCodec>(backend_.raw);
     telnet_->Restore(saved, "telnet.");
   }
-  if (listenFd_ < 0) Listen();
+  std::vector<Switchboard::Held> held = ParseHeld(saved.Text("held"));
+  if (listenFd >= 0 && ListensOn(listenFd, backend_.port)) {
+    Adopt(listenFd, std::move(held));
+  } else {
+    if (listenFd >= 0) close(listenFd);
+    for (const Switchboard::Held& h : held) close(h.fd);
+    Listen();
+  }
+  UpdateSwitchboard();
 }
 
 ModemLine::~ModemLine() {
   CloseFd(callFd_);
   CloseFd(ringFd_);
-  CloseFd(listenFd_);
+  CloseFd(releasedFd_);
+  for (const Switchboard::Held& h : released_) close(h.fd);
 }
 
 void ModemLine::Listen() {
@@ -81,7 +141,8 @@ void ModemLine::Listen() {
     throw core::BoardError(core::kDeviceUnavailable, "modem address " + backend_.host + ": " + gai_strerror(rc));
   }
   int err = 0;
-  for (addrinfo* a = found; a && listenFd_ < 0; a = a->ai_next) {
+  int listenFd = -1;
+  for (addrinfo* a = found; a && listenFd < 0; a = a->ai_next) {
     int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) {
       err = errno;
@@ -89,26 +150,32 @@ void ModemLine::Listen() {
     }
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 8) == 0) {
-      listenFd_ = fd;
+    if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, kListenBacklog) == 0) {
+      listenFd = fd;
     } else {
       err = errno;
       close(fd);
     }
   }
   freeaddrinfo(found);
-  if (listenFd_ < 0) {
+  if (listenFd < 0) {
     throw core::BoardError(core::kDeviceUnavailable, "modem " + backend_.host + ":" + portText + ": " + std::strerror(err));
   }
+  Adopt(listenFd, {});
 }
 
-int ModemLine::listeningPort() const {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  if (getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
-  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-  return ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+void ModemLine::Adopt(int listenFd, std::vector<Switchboard::Held> held) {
+  switchboard_ = std::make_unique<Switchboard>(listenFd, kBusyText, kNoAnswerText, timings_.unanswered, std::move(held));
 }
+
+// Takes the listener and the waiting callers back from the switchboard, for an exec.
+void ModemLine::Release() {
+  if (!switchboard_) return;
+  releasedFd_ = switchboard_->Release(released_);
+  switchboard_.reset();
+}
+
+int ModemLine::listeningPort() const { return PortOf(switchboard_ ? switchboard_->listenFd() : releasedFd_); }
 
 double ModemLine::Elapsed(double since) {
   double d = clock_.Timer() - since;
@@ -121,37 +188,36 @@ double ModemLine::RingPhase() {
   return std::fmod(Elapsed(ringSince_), timings_.ringOn + timings_.ringOff);
 }
 
-void ModemLine::Refuse(int fd, std::string_view text) {
-  // One line, then the connection is closed; a caller that does not read it loses
-  // nothing of ours.
-  send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  close(fd);
-}
-
 void ModemLine::StopRinging(std::string_view text) {
   if (ringFd_ < 0) return;
   if (text.empty()) {
     close(ringFd_);
   } else {
-    Refuse(ringFd_, text);
+    Switchboard::Refuse(ringFd_, text);
   }
   ringFd_ = -1;
   hayes_.RingStopped();
 }
 
-void ModemLine::AcceptWaiting() {
-  if (listenFd_ < 0) return;
-  for (int i = 0; i < 16; ++i) {
-    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
-    if (ringFd_ < 0 && callFd_ < 0 && !offHook_) {
-      ringFd_ = fd;
-      ringSince_ = clock_.Timer();
-      ringsReported_ = 0;
-    } else {
-      Refuse(fd, kBusyText);
-    }
+// A waiting caller rings once the modem can answer: DTR up (or ignored), on-hook,
+// no call and no other ring.
+void ModemLine::TakeRing() {
+  if (!switchboard_) return;
+  switchboard_->ClearNotice();
+  if (ringFd_ >= 0 || callFd_ >= 0 || offHook_ || (!dtr_ && !hayes_.dtrIgnored())) return;
+  if (auto held = switchboard_->Take()) {
+    ringFd_ = held->fd;
+    // A caller's keys and their echo go one or two bytes at a time: none of them may
+    // wait for the acknowledgement of the one before.
+    const int on = 1;
+    setsockopt(ringFd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ringSince_ = clock_.Timer();
+    ringsReported_ = 0;
   }
+}
+
+void ModemLine::UpdateSwitchboard() {
+  if (switchboard_) switchboard_->SetBusy(callFd_ >= 0 || offHook_);
 }
 
 void ModemLine::WatchRinging() {
@@ -174,46 +240,43 @@ void ModemLine::WatchRinging() {
 
 void ModemLine::ReadCall() {
   if (callFd_ < 0) return;
-  if (!hayes_.dataMode()) {
-    // Command state during a call: the caller's bytes wait in TCP.
-    if (PeerGone(callFd_)) {
-      EndCall();
-      hayes_.CarrierLost(input_);
-    }
-    return;
+  // In command state during a call the caller's bytes wait in TCP; what is queued for
+  // the caller goes on going out.
+  bool ended = SendTo(callFd_) == Flow::kEnded;
+  if (!ended) {
+    ended = hayes_.dataMode() ? ReceiveFrom(callFd_, telnet_.get()) == Flow::kEnded : PeerGone(callFd_);
   }
-  char buf[65536];
-  while (input_.size() < kInputLimit) {
-    ssize_t n = recv(callFd_, buf, sizeof buf, MSG_DONTWAIT);
-    if (n > 0) {
-      std::string wire;
-      telnet_->Receive(std::string_view(buf, static_cast<size_t>(n)), input_, wire);
-      if (!wire.empty() && !WriteAll(callFd_, wire, timings_.writeStall)) break;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    break;  // end of the connection, or it failed
-  }
-  if (input_.size() >= kInputLimit) return;
+  if (!ended) ended = SendTo(callFd_) == Flow::kEnded;  // the telnet layer's answers
+  if (!ended) return;
   EndCall();
   hayes_.CarrierLost(input_);
 }
 
-void ModemLine::Pump(bool now) {
+void ModemLine::Service(bool now) {
   // The board tests carrier and ring before every line it sends; looking at the
   // sockets once a millisecond is as fresh as any caller can tell.
   auto t = std::chrono::steady_clock::now();
   if (!now && t - lastPump_ < std::chrono::milliseconds(1)) return;
   lastPump_ = t;
-  AcceptWaiting();
+  if (!switchboard_ && releasedFd_ >= 0) {
+    // Handed out for an exec that did not happen: take them back.
+    SetCloseOnExec(releasedFd_, true);
+    for (const Switchboard::Held& h : released_) SetCloseOnExec(h.fd, true);
+    Adopt(releasedFd_, std::move(released_));
+    releasedFd_ = -1;
+    released_.clear();
+  }
+  TakeRing();
   WatchRinging();
   ReadCall();
+  UpdateSwitchboard();
 }
 
 void ModemLine::EndCall() {
   CloseFd(callFd_);
   telnet_.reset();
+  DropOutput();
+  UpdateSwitchboard();
 }
 
 bool ModemLine::Answer() {
@@ -221,11 +284,13 @@ bool ModemLine::Answer() {
   callFd_ = ringFd_;
   ringFd_ = -1;
   hayes_.RingStopped();
+  UpdateSwitchboard();
   hayes_.SetConnectText(backend_.connectText.empty() ? std::to_string(speed_) : backend_.connectText);
   telnet_ = std::make_unique<TelnetCodec>(backend_.raw);
   std::string wire;
   telnet_->Negotiate(wire);
-  if (!wire.empty() && !WriteAll(callFd_, wire, timings_.writeStall)) {
+  Queue(wire, nullptr);
+  if (SendTo(callFd_) == Flow::kEnded) {
     EndCall();
     return false;
   }
@@ -239,13 +304,13 @@ void ModemLine::SetOffHook(bool offHook) {
   } else {
     EndCall();
   }
+  UpdateSwitchboard();
 }
 
 void ModemLine::SendToCall(std::string_view bytes) {
   if (callFd_ < 0 || bytes.empty()) return;
-  std::string wire;
-  telnet_->Send(bytes, wire);
-  if (!WriteAll(callFd_, wire, timings_.writeStall)) {
+  Queue(bytes, telnet_.get());
+  if (SendTo(callFd_) == Flow::kEnded) {
     EndCall();
     hayes_.CarrierLost(input_);
   }
@@ -261,19 +326,6 @@ void ModemLine::Write(std::string_view bytes) {
     return;
   }
   hayes_.Command(bytes, input_);
-}
-
-size_t ModemLine::Read(std::string& into) {
-  Pump();
-  size_t n = input_.size();
-  into += input_;
-  input_.clear();
-  return n;
-}
-
-size_t ModemLine::Available() {
-  Pump();
-  return input_.size();
 }
 
 bool ModemLine::Carrier() {
@@ -298,13 +350,13 @@ void ModemLine::SetDtr(bool on) {
 bool ModemLine::Wait(double seconds) { return WaitAlso(-1, seconds); }
 
 bool ModemLine::WaitAlso(int otherFd, double seconds) {
-  Pump(true);
+  Service(true);
   if (!input_.empty()) return true;
   double timeout = std::max(0.0, seconds);
   pollfd fds[4];
   nfds_t n = 0;
   if (otherFd >= 0) fds[n++] = {otherFd, POLLIN, 0};
-  if (listenFd_ >= 0) fds[n++] = {listenFd_, POLLIN, 0};
+  if (switchboard_) fds[n++] = {switchboard_->notifyFd(), POLLIN, 0};
   if (ringFd_ >= 0) {
     fds[n++] = {ringFd_, POLLRDHUP, 0};
     // Wake for the next edge of the ring indicator and for the unanswered limit.
@@ -312,19 +364,25 @@ bool ModemLine::WaitAlso(int otherFd, double seconds) {
     double edge = phase < timings_.ringOn ? timings_.ringOn - phase : timings_.ringOn + timings_.ringOff - phase;
     timeout = std::min({timeout, edge + 0.005, timings_.unanswered - Elapsed(ringSince_) + 0.005});
   }
-  if (callFd_ >= 0) fds[n++] = {callFd_, static_cast<short>(hayes_.dataMode() ? POLLIN | POLLRDHUP : POLLRDHUP), 0};
+  if (callFd_ >= 0) {
+    short events = static_cast<short>((hayes_.dataMode() ? POLLIN | POLLRDHUP : POLLRDHUP) | SendEvents());
+    fds[n++] = {callFd_, events, 0};
+  }
   int ms = static_cast<int>(std::ceil(std::max(0.0, timeout) * 1000));
   if (poll(fds, n, ms) < 0 && errno != EINTR) return false;
-  Pump(true);
+  Service(true);
   return !input_.empty() || Readable(otherFd);
 }
 
 std::string ModemLine::SaveState() {
-  for (int fd : {listenFd_, ringFd_, callFd_}) {
+  Release();
+  for (int fd : {releasedFd_, ringFd_, callFd_}) {
     if (fd >= 0) SetCloseOnExec(fd, false);
   }
+  for (const Switchboard::Held& h : released_) SetCloseOnExec(h.fd, false);
   StateWriter w;
-  w.Add("listen", static_cast<long long>(listenFd_));
+  w.Add("listen", static_cast<long long>(releasedFd_));
+  w.Add("held", HeldText(released_));
   w.Add("ring", static_cast<long long>(ringFd_));
   w.Add("call", static_cast<long long>(callFd_));
   w.Add("ringElapsed", ringFd_ >= 0 ? Elapsed(ringSince_) : 0.0);
@@ -333,9 +391,26 @@ std::string ModemLine::SaveState() {
   w.Add("rts", rts_);
   w.Add("offHook", offHook_);
   w.Add("speed", static_cast<long long>(speed_));
-  w.Add("input", input_);
+  SaveBuffers(w);
   hayes_.Save(w);
   if (telnet_) telnet_->Save(w, "telnet.");
+  return w.text();
+}
+
+std::string ModemLine::SaveForRestart() {
+  // The entry program starts with the modem reset and no call: only the listener and
+  // the callers waiting cross, a ringing one first in the queue again.
+  Release();
+  if (releasedFd_ < 0) return {};
+  if (ringFd_ >= 0) {
+    released_.insert(released_.begin(), {ringFd_, std::chrono::steady_clock::now()});
+    ringFd_ = -1;
+  }
+  SetCloseOnExec(releasedFd_, false);
+  for (const Switchboard::Held& h : released_) SetCloseOnExec(h.fd, false);
+  StateWriter w;
+  w.Add("listen", static_cast<long long>(releasedFd_));
+  w.Add("held", HeldText(released_));
   return w.text();
 }
 

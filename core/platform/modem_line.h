@@ -3,11 +3,14 @@
 // on then off, and RING goes to the computer); answering takes it and reports
 // "CONNECT " + the connect text; carrier is on while the connection lives; DTR
 // dropped ends it. While the modem is off-hook or in a call, a further connection
-// gets one line saying the board is busy and is closed; one nobody answers is told
-// so and closed. The connection speaks telnet unless the port is raw.
+// gets one line saying the board is busy and is closed; while DTR is off (the board
+// hangs up, or starts again) a connection waits, ringing, until the board is back;
+// one nobody answers is told so and closed. The connection speaks telnet unless the
+// port is raw.
 //
-// There are no threads: the modem does its work whenever the board touches the line
-// (every read, status test or wait), as a UART's status is read by polling.
+// Taking connections and turning callers away is the switchboard's, on its own
+// thread; everything else the modem does whenever the board touches the line (every
+// read, status test or wait), as a UART's status is read by polling.
 #pragma once
 
 #include <chrono>
@@ -15,9 +18,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/buffered_line.h"
 #include "core/platform/hayes_modem.h"
 #include "core/platform/host_def.h"
 #include "core/platform/line.h"
+#include "core/platform/switchboard.h"
 
 namespace platform {
 
@@ -37,20 +42,20 @@ inline constexpr std::string_view kBusyText =
 inline constexpr std::string_view kNoAnswerText =
     "The board did not answer. Please call again later.\r\n";
 
-class ModemLine : public Line, private Telephone {
+class ModemLine : public BufferedLine, private Telephone {
  public:
   // Listens on backend.host:backend.port (port 0: a port of the system's choosing). Throws
   // core::BoardError when the address cannot be had.
   ModemLine(const PortBackend& backend, Clock& clock, ModemTimings timings = {});
-  // Takes over the descriptors and state that SaveState wrote in the program before.
+  // Takes over the descriptors and state that SaveState (or SaveForRestart) wrote in
+  // the program before. A listener that is not one, or no longer on the port
+  // HOST.DEF names, is closed and the port listened on afresh.
   ModemLine(const PortBackend& backend, Clock& clock, const StateReader& saved, ModemTimings timings = {});
   ~ModemLine() override;
   ModemLine(const ModemLine&) = delete;
   ModemLine& operator=(const ModemLine&) = delete;
 
   void Write(std::string_view bytes) override;
-  size_t Read(std::string& into) override;
-  size_t Available() override;
   bool Carrier() override;
   bool Ring() override;
   void SetDtr(bool on) override;
@@ -59,6 +64,7 @@ class ModemLine : public Line, private Telephone {
   bool Wait(double seconds) override;
   bool WaitAlso(int otherFd, double seconds) override;
   std::string SaveState() override;
+  std::string SaveForRestart() override;
   int DataDescriptor() override { return callFd_; }
   bool SpeaksTelnet() override { return !backend_.raw; }
   TelnetCodec* Telnet() override { return backend_.raw ? nullptr : telnet_.get(); }
@@ -73,13 +79,17 @@ class ModemLine : public Line, private Telephone {
   bool InCall() override { return callFd_ >= 0; }
 
   void Listen();
-  void Pump(bool now = false);
-  void AcceptWaiting();
+  void Adopt(int listenFd, std::vector<Switchboard::Held> held);
+  void Release();
+  void Pump() override { Service(false); }
+  int SendDescriptor() override { return callFd_; }
+  void Service(bool now);
+  void TakeRing();
+  void UpdateSwitchboard();
   void WatchRinging();
   void ReadCall();
   void SendToCall(std::string_view bytes);
   void EndCall();
-  void Refuse(int fd, std::string_view text);
   void StopRinging(std::string_view text);
   double Elapsed(double since);
   double RingPhase();
@@ -89,15 +99,17 @@ class ModemLine : public Line, private Telephone {
   ModemTimings timings_;
   HayesModem hayes_;
   std::unique_ptr<TelnetCodec> telnet_;
-  int listenFd_ = -1;
+  std::unique_ptr<Switchboard> switchboard_;
+  // The listener and waiting callers between a SaveState and the exec (or, should the
+  // exec fail, until the switchboard takes them again).
+  int releasedFd_ = -1;
+  std::vector<Switchboard::Held> released_;
   int ringFd_ = -1;
   int callFd_ = -1;
   double ringSince_ = 0;
   int ringsReported_ = 0;
   bool dtr_ = false, rts_ = false, offHook_ = false;
   long speed_ = 2400;
-  // What the computer has to read: the modem's replies and the caller's bytes.
-  std::string input_;
   std::chrono::steady_clock::time_point lastPump_{};
 };
 

@@ -1,8 +1,9 @@
 #include "core/platform/ports.h"
 
 #include <cctype>
+#include <cstring>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/clock.h"
 #include "core/platform/line_state.h"
 #include "core/platform/serial_line.h"
@@ -152,6 +153,62 @@ void RestoreLines(Ports& ports, std::string_view saved) {
   }
   for (auto it = ports.channels_.begin(); it != ports.channels_.end();) {
     it = ports.lines_[it->second - 1] ? std::next(it) : ports.channels_.erase(it);
+  }
+}
+
+namespace {
+
+std::string& RestartLinesText() {
+  static std::string text;
+  return text;
+}
+
+}  // namespace
+
+std::string SaveForRestart(Ports& ports) {
+  StateWriter w;
+  bool any = false;
+  for (int com = 1; com <= 4; ++com) {
+    Line* line = ports.lines_[com - 1].get();
+    if (!line || ports.def_.ports[com - 1].kind == PortBackend::kNone) continue;
+    std::string kept = line->SaveForRestart();
+    if (kept.empty()) continue;
+    w.Add("com" + std::to_string(com) + ".kind", static_cast<int>(ports.def_.ports[com - 1].kind));
+    w.Add("com" + std::to_string(com) + ".line", kept);
+    any = true;
+  }
+  return any ? std::string(kRestartLinesArg) + w.text() : std::string();
+}
+
+void TakeRestartLines(int& argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kRestartLinesArg.data(), kRestartLinesArg.size()) != 0) continue;
+    RestartLinesText() = argv[i] + kRestartLinesArg.size();
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    argv[--argc] = nullptr;
+    return;
+  }
+}
+
+void AdoptRestartLines(Ports& ports) {
+  std::string text = std::move(RestartLinesText());
+  RestartLinesText().clear();
+  if (text.empty()) return;
+  try {
+    StateReader in(text);
+    for (int com = 1; com <= 4; ++com) {
+      std::string p = "com" + std::to_string(com) + ".";
+      if (!in.Has(p + "line") || ports.lines_[com - 1]) continue;
+      if (in.Number(p + "kind") != static_cast<int>(ports.def_.ports[com - 1].kind)) continue;
+      try {
+        StateReader lineState(in.Text(p + "line"));
+        ports.lines_[com - 1] = ports.MakeLine(com, &lineState);
+      } catch (const core::BoardError&) {
+        ports.failed_[com - 1] = true;
+      }
+    }
+  } catch (const std::runtime_error&) {
+    // Not the text a board program writes: the ports start as on a first start.
   }
 }
 

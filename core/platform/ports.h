@@ -63,6 +63,8 @@ class Ports {
  private:
   friend std::string SaveLines(Ports& ports);
   friend void RestoreLines(Ports& ports, std::string_view saved);
+  friend std::string SaveForRestart(Ports& ports);
+  friend void AdoptRestartLines(Ports& ports);
   std::unique_ptr<Line> MakeLine(int com, const class StateReader* saved);
 
   HostDef def_;
@@ -79,5 +81,17 @@ std::string SaveLines(Ports& ports);
 // Takes over what SaveLines wrote in the program before; throws std::runtime_error
 // for a text that is not one.
 void RestoreLines(Ports& ports, std::string_view saved);
+
+// The argument that carries the lines across a fresh start ("--lines=" and the text).
+inline constexpr std::string_view kRestartLinesArg = "--lines=";
+// What crosses a fresh start, as that argument; empty when nothing does.
+std::string SaveForRestart(Ports& ports);
+// Removes the argument from argv (wherever it stands) and keeps its text for
+// AdoptRestartLines.
+void TakeRestartLines(int& argc, char** argv);
+// Makes the lines the program before kept across its restart, at once, so that
+// callers waiting on them are served from the start. Lines that cannot be made are
+// left to be reported when their port is opened.
+void AdoptRestartLines(Ports& ports);
 
 }  // namespace platform

@@ -23,6 +23,9 @@ namespace platform {
 namespace {
 
 using Steady = std::chrono::steady_clock;
+// How long the board's own output may take to reach the caller before a program
+// takes the line over.
+constexpr double kFlushSeconds = 60;
 
 // Keys compared in upper case with single blanks between their words.
 std::string MapKey(std::string_view key) {
@@ -385,6 +388,8 @@ ProgramRun Programs::Run(const std::vector<std::string>& argv, Line* line, const
   }
   std::string typeAhead = options.typeAhead;
   line->Read(typeAhead);  // what the line had already taken in is the child's too
+  // What the board wrote before comes before anything of the child's.
+  line->Flush(kFlushSeconds);
 
   int master = -1, slave = -1;
   if (!OpenTerminal(master, slave)) return {ProgramRun::kNotStarted, errno};

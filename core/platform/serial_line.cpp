@@ -11,14 +11,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/line_io.h"
 #include "core/platform/line_state.h"
 
 namespace platform {
 namespace {
 
-constexpr size_t kInputLimit = 1 << 20;
 constexpr double kWriteStall = 60.0;
 // The modem status lines cannot be waited on with poll; a wait looks at them this
 // often, which costs nothing worth measuring.
@@ -57,7 +56,8 @@ ModemLines& HostModemLines() {
   return lines;
 }
 
-SerialLine::SerialLine(const PortBackend& backend, ModemLines& lines) : backend_(backend), lines_(lines) {
+SerialLine::SerialLine(const PortBackend& backend, ModemLines& lines)
+    : BufferedLine(kWriteStall), backend_(backend), lines_(lines) {
   fd_ = open(backend_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     throw core::BoardError(core::kDeviceUnavailable, "serial " + backend_.device + ": " + std::strerror(errno));
@@ -66,10 +66,10 @@ SerialLine::SerialLine(const PortBackend& backend, ModemLines& lines) : backend_
 }
 
 SerialLine::SerialLine(const PortBackend& backend, const StateReader& saved, ModemLines& lines)
-    : backend_(backend), lines_(lines) {
+    : BufferedLine(kWriteStall), backend_(backend), lines_(lines) {
   fd_ = static_cast<int>(saved.Number("fd", -1));
   speed_ = static_cast<long>(saved.Number("speed", 2400));
-  input_ = saved.Text("input");
+  RestoreBuffers(saved);
   if (!DescriptorOpen(fd_)) {
     fd_ = open(backend_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
@@ -116,31 +116,15 @@ void SerialLine::SetSpeed(long bitsPerSecond) {
 }
 
 void SerialLine::Pump() {
-  char buf[4096];
-  while (input_.size() < kInputLimit) {
-    ssize_t n = read(fd_, buf, sizeof buf);
-    if (n > 0) {
-      input_.append(buf, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return;  // nothing more now (EAGAIN, or a port without a modem: 0)
-  }
+  // A port with no modem on it reads as nothing, never as the end; a modem that
+  // takes nothing for the stall time has its queue dropped, the carrier says the rest.
+  if (SendTo(fd_) == Flow::kEnded) DropOutput();
+  ReceiveFrom(fd_, nullptr, false);
 }
 
-void SerialLine::Write(std::string_view bytes) { WriteAll(fd_, bytes, kWriteStall); }
-
-size_t SerialLine::Read(std::string& into) {
-  Pump();
-  size_t n = input_.size();
-  into += input_;
-  input_.clear();
-  return n;
-}
-
-size_t SerialLine::Available() {
-  Pump();
-  return input_.size();
+void SerialLine::Write(std::string_view bytes) {
+  Queue(bytes, nullptr);
+  if (SendTo(fd_) == Flow::kEnded) DropOutput();
 }
 
 bool SerialLine::Carrier() {
@@ -161,7 +145,7 @@ bool SerialLine::Wait(double seconds) {
   if (!input_.empty()) return true;
   double t = std::min(std::max(0.0, seconds), kStatusPoll);
   int ms = static_cast<int>(std::ceil(t * 1000));
-  pollfd p{fd_, POLLIN, 0};
+  pollfd p{fd_, static_cast<short>(POLLIN | SendEvents()), 0};
   // A device that reports a hang-up stays readable; sleep instead of spinning on it.
   if (poll(&p, 1, ms) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) poll(nullptr, 0, ms);
   Pump();
@@ -173,7 +157,7 @@ std::string SerialLine::SaveState() {
   StateWriter w;
   w.Add("fd", fd_);
   w.Add("speed", static_cast<long long>(speed_));
-  w.Add("input", input_);
+  SaveBuffers(w);
   return w.text();
 }
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "core/platform/buffered_line.h"
 #include "core/platform/host_def.h"
-#include "core/platform/line.h"
 
 namespace platform {
 
@@ -23,7 +23,7 @@ class ModemLines {
 };
 ModemLines& HostModemLines();
 
-class SerialLine : public Line {
+class SerialLine : public BufferedLine {
  public:
   // Opens backend.device; core::BoardError when it cannot be opened as a serial port.
   explicit SerialLine(const PortBackend& backend, ModemLines& lines = HostModemLines());
@@ -33,8 +33,6 @@ class SerialLine : public Line {
   SerialLine& operator=(const SerialLine&) = delete;
 
   void Write(std::string_view bytes) override;
-  size_t Read(std::string& into) override;
-  size_t Available() override;
   bool Carrier() override;
   bool Ring() override;
   void SetDtr(bool on) override;
@@ -48,13 +46,13 @@ class SerialLine : public Line {
 
  private:
   void Configure();
-  void Pump();
+  void Pump() override;
+  int SendDescriptor() override { return fd_; }
 
   PortBackend backend_;
   ModemLines& lines_;
   int fd_ = -1;
   long speed_ = 2400;
-  std::string input_;
 };
 
 }  // namespace platform

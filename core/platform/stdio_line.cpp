@@ -17,13 +17,13 @@
 namespace platform {
 namespace {
 
-constexpr size_t kInputLimit = 1 << 20;
 constexpr double kWriteStall = 60.0;
 
 }  // namespace
 
 StdioLine::StdioLine(const PortBackend& backend, int inFd, int outFd)
-    : backend_(backend), inFd_(inFd), outFd_(outFd), telnet_(std::make_unique<TelnetCodec>(!backend.telnet)) {
+    : BufferedLine(kWriteStall),
+      backend_(backend), inFd_(inFd), outFd_(outFd), telnet_(std::make_unique<TelnetCodec>(!backend.telnet)) {
   // A caller gone from a pipe must not end the board by a signal.
   std::signal(SIGPIPE, SIG_IGN);
   termios t{};
@@ -34,18 +34,20 @@ StdioLine::StdioLine(const PortBackend& backend, int inFd, int outFd)
   }
   std::string wire;
   telnet_->Negotiate(wire);
-  if (!wire.empty() && !WriteAll(outFd_, wire, kWriteStall)) Hangup();
+  Queue(wire, nullptr);
+  if (SendTo(outFd_) == Flow::kEnded) Hangup();
 }
 
 StdioLine::StdioLine(const PortBackend& backend, const StateReader& saved)
-    : backend_(backend),
+    : BufferedLine(kWriteStall),
+      backend_(backend),
       inFd_(static_cast<int>(saved.Number("in", 0))),
       outFd_(static_cast<int>(saved.Number("out", 1))),
       telnet_(std::make_unique<TelnetCodec>(!backend.telnet)) {
   std::signal(SIGPIPE, SIG_IGN);
   open_ = saved.Flag("open", true) && DescriptorOpen(inFd_) && DescriptorOpen(outFd_);
   dtr_ = saved.Flag("dtr", true);
-  input_ = saved.Text("input");
+  RestoreBuffers(saved);
   telnet_->Restore(saved, "telnet.");
 }
 
@@ -54,6 +56,7 @@ StdioLine::~StdioLine() = default;
 void StdioLine::Hangup() {
   if (!open_) return;
   open_ = false;
+  DropOutput();
   // The descriptors stay taken (by /dev/null) so that nothing else lands on 0 and 1.
   int null = open("/dev/null", O_RDWR);
   if (null >= 0) {
@@ -65,47 +68,16 @@ void StdioLine::Hangup() {
 
 void StdioLine::Pump() {
   if (!open_) return;
-  char buf[65536];
-  while (input_.size() < kInputLimit) {
-    pollfd p{inFd_, POLLIN, 0};
-    int r = poll(&p, 1, 0);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return;
-    ssize_t n = read(inFd_, buf, sizeof buf);
-    if (n > 0) {
-      std::string wire;
-      telnet_->Receive(std::string_view(buf, static_cast<size_t>(n)), input_, wire);
-      if (!wire.empty() && !WriteAll(outFd_, wire, kWriteStall)) {
-        Hangup();
-        return;
-      }
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    Hangup();  // end of input: the caller is gone
-    return;
+  if (SendTo(outFd_) == Flow::kEnded || ReceiveFrom(inFd_, telnet_.get()) == Flow::kEnded ||
+      SendTo(outFd_) == Flow::kEnded) {
+    Hangup();  // the caller is gone
   }
 }
 
 void StdioLine::Write(std::string_view bytes) {
   if (!open_ || bytes.empty()) return;
-  std::string wire;
-  telnet_->Send(bytes, wire);
-  if (!WriteAll(outFd_, wire, kWriteStall)) Hangup();
-}
-
-size_t StdioLine::Read(std::string& into) {
-  Pump();
-  size_t n = input_.size();
-  into += input_;
-  input_.clear();
-  return n;
-}
-
-size_t StdioLine::Available() {
-  Pump();
-  return input_.size();
+  Queue(bytes, telnet_.get());
+  if (SendTo(outFd_) == Flow::kEnded) Hangup();
 }
 
 bool StdioLine::Carrier() {
@@ -124,10 +96,11 @@ bool StdioLine::WaitAlso(int otherFd, double seconds) {
   Pump();
   if (!input_.empty()) return true;
   int ms = static_cast<int>(std::ceil(std::max(0.0, seconds) * 1000));
-  pollfd fds[2];
+  pollfd fds[3];
   nfds_t n = 0;
   if (otherFd >= 0) fds[n++] = {otherFd, POLLIN, 0};
   if (open_) fds[n++] = {inFd_, POLLIN, 0};
+  if (open_ && Pending() > 0) fds[n++] = {outFd_, POLLOUT, 0};
   poll(fds, n, ms);
   Pump();
   return !input_.empty() || Readable(otherFd);
@@ -139,7 +112,7 @@ std::string StdioLine::SaveState() {
   w.Add("out", outFd_);
   w.Add("open", open_);
   w.Add("dtr", dtr_);
-  w.Add("input", input_);
+  SaveBuffers(w);
   telnet_->Save(w, "telnet.");
   return w.text();
 }

@@ -6,23 +6,21 @@
 #include <memory>
 #include <string>
 
+#include "core/platform/buffered_line.h"
 #include "core/platform/host_def.h"
-#include "core/platform/line.h"
 
 namespace platform {
 
 class StateReader;
 class TelnetCodec;
 
-class StdioLine : public Line {
+class StdioLine : public BufferedLine {
  public:
   StdioLine(const PortBackend& backend, int inFd = 0, int outFd = 1);
   StdioLine(const PortBackend& backend, const StateReader& saved);
   ~StdioLine() override;
 
   void Write(std::string_view bytes) override;
-  size_t Read(std::string& into) override;
-  size_t Available() override;
   bool Carrier() override;
   bool Ring() override { return false; }
   void SetDtr(bool on) override;
@@ -37,7 +35,8 @@ class StdioLine : public Line {
   TelnetCodec* Telnet() override { return backend_.telnet ? telnet_.get() : nullptr; }
 
  private:
-  void Pump();
+  void Pump() override;
+  int SendDescriptor() override { return open_ ? outFd_ : -1; }
   void Hangup();
 
   PortBackend backend_;
@@ -45,7 +44,6 @@ class StdioLine : public Line {
   bool open_ = true;
   bool dtr_ = true;
   std::unique_ptr<TelnetCodec> telnet_;
-  std::string input_;
 };
 
 }  // namespace platform

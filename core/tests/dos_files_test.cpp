@@ -195,7 +195,9 @@ TEST(TextFiles, WriteAppendDeleteRename) {
 
 TEST(TextFiles, FullDiskIsErrorSixtyOne) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TextWriter w(std::filesystem::path("/dev/full"), TextWriter::kAppend);
+  DosFiles files("/");
+  files.MapDrive('D', "/dev");
+  TextWriter w(files, "D:\\FULL", TextWriter::kAppend);
   EXPECT_EQ(ErrorOf([&] { w.PrintLine("x"); }), core::kDiskFull);
 }
 

@@ -1,6 +1,8 @@
 // HOST.DEF: COM port backends, drives and programs, over the defaults.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/platform/host_def.h"
 #include "core/tests/temp_dir.h"
 
@@ -18,6 +20,15 @@ TEST(HostDef, AbsentFileGivesTheTwoEmulatedModems) {
   EXPECT_EQ(def.ports[2].kind, PortBackend::kNone);
   EXPECT_TRUE(def.drives.empty());
   EXPECT_TRUE(def.problems.empty());
+}
+
+TEST(HostDef, AFileThatCannotBeReadIsAProblemAndTheDefaultsHold) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "HOST.DEF");
+  platform::HostDef def = platform::LoadHostDef(dir.path() / "HOST.DEF");
+  EXPECT_EQ(def.ports[0].port, 2323);
+  ASSERT_EQ(def.problems.size(), 1u);
+  EXPECT_EQ(def.problems[0].rfind("HOST.DEF cannot be read", 0), 0u) << def.problems[0];
 }
 
 TEST(HostDef, BackendForms) {

@@ -134,6 +134,38 @@ TEST(ModemLine, ASecondCallerGetsTheBusyLine) {
   EXPECT_FALSE(m.line.Ring());
 }
 
+TEST(ModemLine, BusyCallersAreToldWhileTheBoardIsElsewhere) {
+  // Fifty callers at once during a call, and the board touches no line meanwhile:
+  // every one hears the busy notice within a second, none is left unseen.
+  Modem m;
+  auto first = m.Call();
+  std::vector<std::unique_ptr<Client>> burst;
+  for (int i = 0; i < 50; ++i) burst.push_back(std::make_unique<Client>(m.line.listeningPort()));
+  auto start = std::chrono::steady_clock::now();
+  for (auto& c : burst) {
+    ASSERT_TRUE(c->ok());
+    EXPECT_TRUE(c->WaitClosed(1.0));
+    EXPECT_EQ(c->got, platform::kBusyText);
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+  EXPECT_TRUE(m.line.Carrier());
+}
+
+TEST(ModemLine, WithDtrDownACallerWaitsRingingUntilTheBoardIsBack) {
+  Modem m;
+  m.line.SetDtr(false);
+  Client c(m.line.listeningPort());
+  ASSERT_TRUE(c.ok());
+  // Neither taken nor turned away while the modem is hung up.
+  EXPECT_FALSE(c.WaitClosed(0.5));
+  EXPECT_FALSE(m.line.Ring());
+  m.line.SetDtr(true);
+  EXPECT_TRUE(Eventually([&] { return m.line.Ring(); }));
+  m.line.Write("ATA\r");
+  EXPECT_NE(m.TakeUntil("CONNECT").find("CONNECT 2400/ARQ"), std::string::npos);
+  EXPECT_TRUE(m.line.Carrier());
+}
+
 TEST(ModemLine, ACallNobodyAnswersIsToldAndClosed) {
   Modem m;
   Client c(m.line.listeningPort());

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "core/platform/session_transfer.h"
+#include "core/platform/handover_exec.h"
 #include "core/tests/temp_dir.h"
 
 namespace core {

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "core/board_error.h"
+#include "core/board_lines.h"
 #include "core/console.h"
 #include "core/handover.h"
 #include "core/supervision.h"
@@ -194,6 +197,19 @@ TEST(ErrorHandler, LogsTheLineAndSendsTheCallerToTheMainMenu) {
             "WMSGS error 53  in line 410  by JOHN DOE at 12:00:00 on 01-30-1991");
 }
 
+TEST(HostDefProblems, AMistypedComLineIsShownLocallyAndLogged) {
+  Dialogue d;
+  d.m.info.errorTitle = "WICK Entry Module";
+  d.dir.Write("HOST.DEF", "; the board's lines\r\nCOM1 = modme 127.0.0.1:2323\r\nCOM2 = none\r\n");
+  core::DetachBoardLines();
+  core::AttachBoardLines(d.m);
+  core::ReportHostDefProblems(d.m);
+  core::DetachBoardLines();
+  const std::string problem = "HOST.DEF line 2: COM1: unknown backend 'modme'";
+  EXPECT_THAT(d.console.printed, HasSubstr(problem));
+  EXPECT_THAT(d.ErrorLog(), ElementsAre("WICK Entry Module " + problem + " at 12:00:00 on 01-30-1991"));
+}
+
 TEST(HandOver, MissingModuleFilesFallBackWithoutLooping) {
   struct Case {
     std::string target;
@@ -218,6 +234,30 @@ TEST(HandOver, MissingModuleFilesFallBackWithoutLooping) {
     EXPECT_EQ(d.ErrorLog().size(), c.logged) << c.target;
     for (const std::string& line : d.ErrorLog()) EXPECT_THAT(line, HasSubstr("Test Error 53  in line"));
   }
+}
+
+TEST(HandOver, ABlockThatCannotBeWrittenTakesTheMissingModulesWay) {
+  Dialogue d;
+  d.InstallModule("WMSGS.OVL");
+  d.InstallModule("WMENU.OVL");
+  std::vector<testing_support::RecordedHandOver> started;
+  const core::ExecFunction record = testing_support::RecordingExec(started);
+  int attempts = 0;
+  // The first exec fails where the real one stores the block (a full memory file).
+  const core::ExecFunction failFirst = [&](const std::filesystem::path& program,
+                                           const std::optional<std::string>& block,
+                                           const std::vector<std::string>& args) {
+    if (attempts++ == 0) core::ThrowHostError(ENOSPC, "session block write");
+    return record(program, block, args);
+  };
+  core::PerformHandOver(d.m, d.Run([](Module& m) { core::HandOver(m, "WMSGS.OVL"); }), failFirst);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].program, "WMENU.OVL");
+  EXPECT_TRUE(started[0].block.has_value()) << "the call goes on with its session";
+  ASSERT_EQ(d.ErrorLog().size(), 1u);
+  EXPECT_THAT(d.ErrorLog()[0], HasSubstr("Test Error 61  in line"));
+  EXPECT_THAT(d.ErrorLog()[0], HasSubstr("(session block write"));
+  EXPECT_EQ(d.m.errorText, "") << "the module's own error text is left as it was";
 }
 
 TEST(HandOver, BlockCarriesEverySlotTheKeysTypedAheadAndTheLocalScreen) {

@@ -98,6 +98,8 @@ TEST(WickStartUp, RefusedFrontEndCallerEndsTheProgram) {
 
 TEST(WickStartUp, BadCommandLineShowsTheUsageAndEnds) {
   testing_support::TempDir dir;
+  // A HOST.DEF problem is logged at the start, before the command line is read.
+  dir.Write("HOST.DEF", "COM3 = seriel /dev/ttyS2\r\n");
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -117,7 +119,10 @@ TEST(WickStartUp, BadCommandLineShowsTheUsageAndEnds) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_GE(took, 9.5) << "the usage text stays 10 seconds";
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "-ERRORS-.ERR"));
+  // The bad command line itself is not logged.
+  EXPECT_THAT(dir.Read("-ERRORS-.ERR"),
+              testing::MatchesRegex("WICK Entry Module HOST.DEF line 1: COM3: unknown backend 'seriel' at "
+                                    "[0-9:]+ on [0-9-]+\r\n"));
 }
 
 TEST(WickStartUp, MissingFilesAreReportedAndTheBoardStillStarts) {

@@ -24,7 +24,16 @@ class DtrLine : public testing_support::ScriptedLine {
     changes.push_back(on);
     ScriptedLine::SetDtr(on);
   }
+  // The caller hangs up at the first "[more]"; the modem says so as it would.
+  void Write(std::string_view bytes) override {
+    ScriptedLine::Write(bytes);
+    if (hangUpAtMore && bytes == "[more]") {
+      DropCarrier();
+      Type("\r\nNO CARRIER\r\n");
+    }
+  }
   std::vector<bool> changes;
+  bool hangUpAtMore = false;
 };
 
 struct Goodbye : testing_support::Dialogue {
@@ -90,6 +99,16 @@ TEST(Logout, ACallerWhoDropsDuringTheFarewellIsBookedAsDropped) {
   EXPECT_THAT(g.dtrLine.changes, ElementsAre(false, true));
 }
 
+TEST(Logout, AHangUpAtTheMorePauseIsBookedAsDroppedNotReadAsAKey) {
+  Goodbye g;
+  g.state.screenLines() = 6;
+  g.dtrLine.hangUpAtMore = true;
+  g.Run(Logout);
+  EXPECT_THAT(g.Said(), HasSubstr("[more]"));
+  EXPECT_EQ(g.Stored().bytes()[179], '1');
+  EXPECT_THAT(g.dtrLine.changes, ElementsAre(false, true));
+}
+
 TEST(Logout, AnUnregisteredCallerIsThankedAndUserDatIsUntouched) {
   Goodbye g;
   const std::string before = g.dir.Read("USER.DAT");
@@ -103,6 +122,19 @@ TEST(Logout, AnUnregisteredCallerIsThankedAndUserDatIsUntouched) {
   EXPECT_THAT(lines, Contains("Please call again"));
   EXPECT_THAT(g.Said(), Not(HasSubstr("God Bless")));
   EXPECT_EQ(g.dir.Read("USER.DAT"), before);
+}
+
+TEST(Logout, ASecondCallerStillOnIsHungUpByDtr) {
+  Goodbye g;
+  DtrLine two{g.clock};
+  g.m.secondLine = &two;
+  g.state.secondLineState = 2;
+  g.state.logonMinute() = 12 * 60;
+  g.clock.Set(12 * 3600 + 60);
+  g.Run(Logout);
+  ASSERT_FALSE(two.changes.empty());
+  EXPECT_FALSE(two.changes.front()) << "DTR drops before the modem is reset";
+  EXPECT_THAT(two.transcript(), HasSubstr("ATZ\n\r"));
 }
 
 TEST(Logout, AFileErrorIsLoggedAndTheBoardStillRestarts) {

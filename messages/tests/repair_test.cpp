@@ -126,11 +126,11 @@ TEST(Repair, SaveCutOffAfterAnyWriteLeavesWholeMessagesOnly) {
       {
         auto base = OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kEditor);
         plan = PlanAppend(b.files, b.dirs, *base, fourth);
-        ApplyWrites(*base, plan, k, false);
+        ApplyWrites(b.files, *base, plan, k, false);
       }
       size_t headerWrite = 0;
       while (plan.writes[headerWrite].record != plan.headerRecord ||
-             plan.writes[headerWrite].path.extension() != ".MSG") {
+             !plan.writes[headerWrite].file.ends_with(".MSG")) {
         ++headerWrite;
       }
 
@@ -166,8 +166,8 @@ TEST(Repair, SaveCutOffAfterAnyWriteLeavesWholeMessagesOnly) {
 // A base whose end marker stands at `endRecord`, filled with messages of at most
 // 999 records (headers only; the text records are never read here).
 void MakeFullBase(BaseDir& b, long endRecord) {
-  platform::RecordFile msg(b.Path("GENERAL.MSG"), 250);
-  platform::RecordFile idx(b.Path("GENERAL.IDX"), 8);
+  platform::RecordFile msg(b.files, "GENERAL.MSG", 250);
+  platform::RecordFile idx(b.files, "GENERAL.IDX", 8);
   long p = 2, n = 0;
   while (p < endRecord) {
     long size = std::min(999L, endRecord - p);

@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "scripture/scripture_builder.h"
 #include "scripture/tests/scripture_fixture.h"
+#include "scripture/word_search.h"
 
 namespace scripture::testing {
 namespace {
@@ -77,6 +78,28 @@ TEST_F(Kjv, ChaptersThatShareAnIndexSlotGiveTheirOwnText) {
   lines_.clear();
   EXPECT_FALSE(LookupReference(*sf_, "PSALMS 151:1"));
   EXPECT_EQ(lines_.at(0), " 150 Chapters in PSALMS ");
+}
+
+
+// The search over all 66 books finds exactly the verses whose text, as bible -f
+// prints it, holds the word in any case; a phrase that only runs from one verse into
+// the next is found nowhere.
+TEST_F(Kjv, WordSearchFindsTheVersesThatHoldTheWord) {
+  auto sourceCount = [&](const std::string& word) {
+    const std::string wanted = core::Upper(word);
+    int n = 0;
+    for (const SourceBook& book : source_)
+      for (const auto& chapter : book.chapters)
+        for (const std::string& verse : chapter) n += core::Upper(verse).find(wanted) != std::string::npos;
+    return n;
+  };
+  const std::string across = "the earth. And the earth was without form";
+  ASSERT_EQ(sourceCount(across), 0);
+  ASSERT_NE((source_[0].chapters[0][0] + " " + source_[0].chapters[0][1]).find(across), std::string::npos);
+  for (const char* word : {"the", "lord", "LORD", "Melchisedec", "everlasting", "Jesus wept", across.c_str()}) {
+    EXPECT_EQ(SearchWord(*sf_, word, 1, 66, {}).found, sourceCount(word)) << word;
+  }
+  EXPECT_EQ(sourceCount("Melchisedec"), 9);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ class Built : public ScriptureDir {
   void Build(const std::vector<int>& newFileBefore) {
     books_ = ParseVerseList(MadeUpList());
     built_ = BuildTranslation(books_, KjvNames(), newFileBefore);
-    WriteTranslation(built_, root_ / "SCRIPT", "TST");
+    WriteTranslation(built_, *files_, "SCRIPT\\", "TST");
     LoadBookTable(*sf_, "TST");
   }
   std::vector<SourceBook> books_;

@@ -67,6 +67,46 @@ inline std::string IndexBytes(const std::vector<FixtureBook>& books) {
   return out;
 }
 
+// A named book given as its blocks (each blank-padded to 1024).
+struct BlockBook {
+  std::string name;  // with its final blank
+  std::vector<std::string> blocks;
+};
+
+// The index and text file 1 of a translation of 66 books: those given, then books
+// named "B<n> " of one block and one chapter ("1 Book <n> one", "2 Book <n> two").
+// Each chapter's slot and verse count are read from the marks of the blocks.
+struct SmallTranslation {
+  std::string index;
+  std::string text;
+};
+inline SmallTranslation MakeTranslation(std::vector<BlockBook> books) {
+  for (int b = static_cast<int>(books.size()) + 1; b <= kBookCount; ++b) {
+    std::string n = std::to_string(b);
+    books.push_back({"B" + n + " ", {C + M + "1 Book " + n + " one" + M + "2 Book " + n + " two"}});
+  }
+  SmallTranslation t;
+  std::vector<FixtureBook> index;
+  for (const BlockBook& book : books) {
+    FixtureBook f{book.name, static_cast<int>(t.text.size() / kBlockLength), 0, 1, {}};
+    for (const std::string& block : book.blocks) {
+      const int k = static_cast<int>(t.text.size() / kBlockLength);
+      for (size_t at = 0; (at = block.find(kVerseMarker, at)) != std::string::npos; ++at) {
+        if (at + 1 < block.size() && block[at + 1] == kChapterSign) {
+          f.slots.push_back({k, 0});
+        } else if (!f.slots.empty()) {
+          ++f.slots.back().verseCount;
+        }
+      }
+      t.text += Block(block);
+    }
+    f.endBlock = static_cast<int>(t.text.size() / kBlockLength);
+    index.push_back(f);
+  }
+  t.index = IndexBytes(index);
+  return t;
+}
+
 // A board directory in a temporary folder with a scripture directory SCRIPT.
 class ScriptureDir : public ::testing::Test {
  protected:

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/platform/session_transfer.h"
+#include "core/platform/handover_exec.h"
 #include "core/session_state.h"
 
 int main(int argc, char** argv) {

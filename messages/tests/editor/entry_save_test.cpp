@@ -97,14 +97,18 @@ TEST(Save, ACallerWhoDropsWhileWritingLosesOnlyTheUnsavedMessage) {
   }
 }
 
-TEST(Save, ASaveBrokenOffByTheDiskLeavesABaseThatRepairsAndTakesTheNextMessage) {
+TEST(Save, ADiskFailureKeepsTheMessageAndTheHalfWrittenBaseRepairs) {
   EditorBoard b;
   b.Write(ToAllKeys("First", {"one"}));
   // The network copy cannot be written: the save stops after its first .MSG records.
   std::filesystem::remove(b.dir.path() / "NET" / "GENERAL.NET");
   std::filesystem::create_directories(b.dir.path() / "NET" / "GENERAL.NET");
   b.line.ClearTranscript();
-  EXPECT_EQ(b.Write(ToAllKeys("Second", {"two"})).file, "WMENU.OVL");
+  // The caller is told, keeps the message in the menu, and here gives it up.
+  b.line.TypeAfter(1, "A");  // after the listing
+  EXPECT_EQ(b.Write(ToAllKeys("Second", {"two"}) + "L").file, "WMSGS.OVL");
+  EXPECT_THAT(b.Said(), Contains("The message could not be saved: the board's disk failed."));
+  EXPECT_THAT(b.Said(), Contains("1) two ^"));
   EXPECT_THAT(b.Said(), Not(Contains("Message saved.")));
   ASSERT_EQ(b.ErrorLog().size(), 1u);
 

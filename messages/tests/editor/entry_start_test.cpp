@@ -82,7 +82,7 @@ TEST(Posting, RestrictionEightKeepsTheReviewAddresseeAndGoesToTheMainMenu) {
   b.state.userInfo[2] = "R";
   b.state.userInfo[5] = "MARY JONES,2";
   b.state.userCount[4] = 7;
-  EXPECT_EQ(b.Write("Hi\rN" "Hello\r\rS").file, "WMENU.OVL");
+  b.Write("Hi\rN" "Hello\r\rS");
   EXPECT_THAT(b.Said(), Contains("Message subject to review"));
   EXPECT_THAT(b.Said(), Contains("Message will be stored in: WITNESS"));
   MessageHeader h(b.Msg(2, "WITNESS"));
@@ -102,7 +102,7 @@ TEST(Editor, StatusLineAndErrorLogNameTheBase) {
   // A message directory that is a file: the save fails with a file error.
   std::filesystem::remove_all(b.dir.path() / "MSGS");
   b.dir.Write("MSGS", "not a directory");
-  EXPECT_EQ(b.Write("Hi\rN" "Hello\r\rS").file, "WMENU.OVL");
+  b.Write("Hi\rN" "Hello\r\rS");
   EXPECT_THAT(b.console.Row(25), HasSubstr("JOHN DOE, 3 Entering a Message in GENERAL base 2400 baud at 12:00:00"));
   ASSERT_EQ(b.ErrorLog().size(), 1u);
   EXPECT_THAT(b.ErrorLog()[0], testing::StartsWith("Message Entry Error"));

@@ -1,4 +1,4 @@
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 
 #include <cfenv>
 #include <cmath>
@@ -163,5 +163,14 @@ size_t InStr(size_t start1, std::string_view haystack, std::string_view needle) 
   const size_t at = haystack.find(needle, start1 - 1);
   return at == std::string_view::npos ? 0 : at + 1;
 }
+
+int FourDigitYear(int twoDigitYear) { return twoDigitYear < 70 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
+
+long RecordDateKey(std::string_view yymmdd) {
+  long yy = long(ValInt(Left(yymmdd, 2)));
+  return FourDigitYear(int(yy)) * 10000L + long(ValInt(Mid(yymmdd, 3, 4)));
+}
+
+bool DateBefore(std::string_view a, std::string_view b) { return RecordDateKey(a) < RecordDateKey(b); }
 
 }  // namespace core

@@ -1,4 +1,4 @@
-#include "core/platform/session_transfer.h"
+#include "core/platform/handover_exec.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,12 +8,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/base/board_error.h"
+
 namespace platform {
 
 int StoreSessionBlock(std::string_view block) {
   // No MFD_CLOEXEC: the descriptor must live through the exec.
   const int fd = ::memfd_create("session-block", 0);
-  if (fd < 0) throw std::runtime_error(std::string("memfd_create: ") + std::strerror(errno));
+  if (fd < 0) core::ThrowHostError(errno, "session block memory file");
   size_t done = 0;
   while (done < block.size()) {
     const ssize_t w = ::write(fd, block.data() + done, block.size() - done);
@@ -21,7 +23,7 @@ int StoreSessionBlock(std::string_view block) {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      throw std::runtime_error(std::string("session block write: ") + std::strerror(err));
+      core::ThrowHostError(err, "session block write");
     }
     done += size_t(w);
   }

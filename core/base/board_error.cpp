@@ -1,4 +1,4 @@
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 
 #include <cerrno>
 #include <cstring>

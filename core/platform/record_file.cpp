@@ -1,0 +1,101 @@
+#include "core/platform/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/base/board_error.h"
+#include "core/platform/host_files.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+using core::BoardError;
+using core::ThrowHostError;
+
+RecordFile::RecordFile(const DosFiles& files, std::string_view dosName, size_t recordLength,
+                       Access access, unsigned createMode, Where where)
+    : dosName_(dosName), path_(files.HostPath(dosName)), recordLength_(recordLength) {
+  if (recordLength_ == 0) throw BoardError(core::kBadRecordNumber, "record length 0", where);
+  if (access == kReadOnly) {
+    std::error_code ec;
+    if (fs::is_directory(path_, ec))
+      throw BoardError(core::kFileNotFound, path_.string() + ": a directory", where);
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  } else {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode_t(createMode));
+  }
+  if (fd_ < 0) ThrowOpenError(errno, path_, where);
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+uint64_t RecordFile::Length(Where where) const {
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) ThrowHostError(errno, path_.string(), where);
+  return uint64_t(st.st_size);
+}
+
+long RecordFile::RecordCount(Where where) const { return long(Length(where) / recordLength_); }
+
+std::string RecordFile::Get(long n, Where where) const {
+  if (n < 1)
+    throw BoardError(core::kBadRecordNumber, path_.string() + ": record " + std::to_string(n), where);
+  // Past the end (or past a torn last record) the rest reads as zero bytes.
+  std::string out = GetRecords(n, 1, where);
+  out.resize(recordLength_, '\0');
+  return out;
+}
+
+std::string RecordFile::GetRecords(long first, long count, Where where) const {
+  if (first < 1 || count < 0)
+    throw BoardError(core::kBadRecordNumber, path_.string() + ": record range", where);
+  const size_t want = size_t(count) * recordLength_;
+  std::string out(want, '\0');
+  const off_t at = off_t(first - 1) * off_t(recordLength_);
+  size_t got = 0;
+  while (got < want) {
+    const ssize_t r = ::pread(fd_, out.data() + got, want - got, at + off_t(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ThrowHostError(errno, path_.string(), where);
+    }
+    if (r == 0) break;
+    got += size_t(r);
+  }
+  out.resize(got);
+  return out;
+}
+
+void RecordFile::Put(long n, std::string_view bytes, Where where) {
+  if (n < 1)
+    throw BoardError(core::kBadRecordNumber, path_.string() + ": record " + std::to_string(n), where);
+  std::string record(bytes.substr(0, recordLength_));
+  record.resize(recordLength_, '\0');
+  const off_t at = off_t(n - 1) * off_t(recordLength_);
+  size_t put = 0;
+  while (put < recordLength_) {
+    const ssize_t w = ::pwrite(fd_, record.data() + put, recordLength_ - put, at + off_t(put));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ThrowHostError(errno, path_.string(), where);
+    }
+    put += size_t(w);
+  }
+}
+
+void RecordFile::Truncate(long records, Where where) {
+  if (::ftruncate(fd_, off_t(records) * off_t(recordLength_)) != 0)
+    ThrowHostError(errno, path_.string(), where);
+}
+
+void RecordFile::Flush(Where where) {
+  if (::fdatasync(fd_) != 0 && errno != EINVAL) ThrowHostError(errno, path_.string(), where);
+}
+
+}  // namespace platform

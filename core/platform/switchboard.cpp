@@ -1,0 +1,152 @@
+#include "core/platform/switchboard.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+
+#include "core/platform/line_io.h"
+
+namespace platform {
+namespace {
+
+void Signal(int fd) {
+  uint64_t one = 1;
+  (void)!write(fd, &one, sizeof one);
+}
+
+void Drain(int fd) {
+  uint64_t n;
+  while (read(fd, &n, sizeof n) > 0) {
+  }
+}
+
+}  // namespace
+
+Switchboard::Switchboard(int listenFd, std::string_view busyText, std::string_view noAnswerText,
+                         double unansweredSeconds, std::vector<Held> held)
+    : listenFd_(listenFd),
+      busyText_(busyText),
+      noAnswerText_(noAnswerText),
+      unanswered_(unansweredSeconds),
+      held_(std::move(held)) {
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  notifyFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  SetNonBlocking(listenFd_);
+  if (!held_.empty()) Signal(notifyFd_);
+  thread_ = std::thread([this] { Run(); });
+}
+
+Switchboard::~Switchboard() {
+  std::vector<Held> held;
+  int fd = Release(held);
+  if (fd >= 0) close(fd);
+  for (const Held& h : held) Refuse(h.fd, noAnswerText_);
+  if (wakeFd_ >= 0) close(wakeFd_);
+  if (notifyFd_ >= 0) close(notifyFd_);
+}
+
+int Switchboard::Release(std::vector<Held>& held) {
+  if (thread_.joinable()) {
+    stop_ = true;
+    Signal(wakeFd_);
+    thread_.join();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  held.insert(held.end(), held_.begin(), held_.end());
+  held_.clear();
+  int fd = listenFd_;
+  listenFd_ = -1;
+  return fd;
+}
+
+void Switchboard::SetBusy(bool busy) {
+  if (busy_.exchange(busy) != busy && busy) Signal(wakeFd_);
+}
+
+std::optional<Switchboard::Held> Switchboard::Take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (held_.empty()) return std::nullopt;
+  Held h = held_.front();
+  held_.erase(held_.begin());
+  return h;
+}
+
+void Switchboard::ClearNotice() { Drain(notifyFd_); }
+
+void Switchboard::Notify() { Signal(notifyFd_); }
+
+void Switchboard::Refuse(int fd, std::string_view text) {
+  // One line, the end of our side, and what the caller had sent read away, so that
+  // the close does not reset the connection before the caller has read the line.
+  send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  shutdown(fd, SHUT_WR);
+  char buf[512];
+  for (int i = 0; i < 64 && recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0; ++i) {
+  }
+  close(fd);
+}
+
+void Switchboard::Run() {
+  std::vector<pollfd> fds;
+  while (!stop_) {
+    auto now = std::chrono::steady_clock::now();
+    double timeout = -1;
+    fds.assign({{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}});
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = held_.begin(); it != held_.end();) {
+        if (busy_) {
+          Refuse(it->fd, busyText_);
+        } else if (now - it->since >= unanswered_) {
+          Refuse(it->fd, noAnswerText_);
+        } else {
+          double left = std::chrono::duration<double>(unanswered_ - (now - it->since)).count();
+          timeout = timeout < 0 ? left : std::min(timeout, left);
+          fds.push_back({it->fd, POLLRDHUP, 0});
+          ++it;
+          continue;
+        }
+        it = held_.erase(it);
+      }
+    }
+    int ms = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000)) + 1;
+    if (poll(fds.data(), fds.size(), ms) < 0 && errno != EINTR) {
+      poll(nullptr, 0, 100);  // nothing sensible to do but not to spin
+      continue;
+    }
+    if (stop_) break;
+    if (fds[0].revents) Drain(wakeFd_);
+    if (fds[1].revents & POLLIN) {
+      for (int i = 0; i < 256; ++i) {
+        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) break;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (busy_ || held_.size() >= kMostHeld) {
+          Refuse(fd, busyText_);
+        } else {
+          held_.push_back({fd, std::chrono::steady_clock::now()});
+          Notify();
+        }
+      }
+    }
+    for (size_t i = 2; i < fds.size(); ++i) {
+      if (!(fds[i].revents & (POLLRDHUP | POLLHUP | POLLERR))) continue;
+      // The board may have taken it meanwhile (and its number been used again): look
+      // again under the lock.
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.fd == fds[i].fd; });
+      if (it != held_.end() && PeerGone(it->fd)) {
+        close(it->fd);
+        held_.erase(it);
+      }
+    }
+  }
+}
+
+}  // namespace platform

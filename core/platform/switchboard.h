@@ -1,0 +1,80 @@
+// Switchboard: the part of the emulated modem that works by itself, as a modem's
+// own hardware does while the computer is busy. It takes every connection to the
+// modem's port as it arrives: while a call is on (or the modem is off-hook) it tells
+// the caller the board is busy and closes; otherwise it holds the connection as a
+// telephone that rings, until the modem takes it to ring the board, the caller gives
+// up, or nobody has taken it within the ring time-out (then the caller is told so).
+//
+// It runs on a thread of its own, so a caller hears the busy notice within moments
+// whatever the board is doing (writing to a slow caller, pausing, reading files).
+// Before an exec it is stopped, and the listener and the held connections are
+// handed to the next program, which starts its own.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// How many connections the kernel queues for the port while nobody takes them (the
+// moment of an exec): a burst of callers is never lost there.
+inline constexpr int kListenBacklog = 128;
+// Connections held at once; beyond that a caller hears the busy notice.
+inline constexpr size_t kMostHeld = 64;
+
+class Switchboard {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  struct Held {
+    int fd = -1;
+    TimePoint since;  // when the caller connected
+  };
+
+  // `listenFd` is a listening socket; the switchboard owns it and `held` from now on.
+  Switchboard(int listenFd, std::string_view busyText, std::string_view noAnswerText,
+              double unansweredSeconds, std::vector<Held> held = {});
+  // Stops; the listener is closed and every held caller is told nobody answers.
+  ~Switchboard();
+  Switchboard(const Switchboard&) = delete;
+  Switchboard& operator=(const Switchboard&) = delete;
+
+  // A call is on, or the modem is off-hook: callers are turned away as busy (the held
+  // ones too).
+  void SetBusy(bool busy);
+  // The caller who has waited longest, handed over to the modem; none when nobody waits.
+  std::optional<Held> Take();
+  // Readable whenever a caller has come to be held since the last Take or Clear:
+  // the board's waits put it beside the line's own descriptors.
+  int notifyFd() const { return notifyFd_; }
+  void ClearNotice();
+
+  // For the exec: stops the thread and gives up the listener and the held callers
+  // (the caller of this owns them from then on). Nothing is taken after this.
+  int Release(std::vector<Held>& held);
+  int listenFd() const { return listenFd_; }
+
+  // Tells a caller `text` and closes the connection.
+  static void Refuse(int fd, std::string_view text);
+
+ private:
+  void Run();
+  void Notify();
+
+  int listenFd_;
+  std::string_view busyText_, noAnswerText_;
+  std::chrono::duration<double> unanswered_;
+  int wakeFd_ = -1;    // tells the thread to look again (busy changed, stop)
+  int notifyFd_ = -1;  // tells the board a caller is held
+  std::mutex mutex_;
+  std::vector<Held> held_;  // under mutex_
+  std::atomic<bool> busy_{false};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "core/console.h"
+#include "core/numbers.h"
+#include "core/supervision.h"
+#include "messages/catalogue.h"
+#include "messages/reader_routines.h"
+
+namespace messages::reader {
+namespace {
+
+int Width(Session& r) { return r.s.terminalWidth() > 0 ? r.s.terminalWidth() : 80; }
+
+// A listed entry: the name dotted out to 11 characters with the restriction over
+// its last two, the kind, and for callers above level 5 the entry's level.
+std::string EntryLabel(Session& r, const BaseEntry& e) {
+  std::string label = core::PadRight(e.name + "........", 11);
+  if (e.restriction == "P") label.replace(9, 2, "p.");
+  if (e.restriction == "X") label.replace(9, 2, "w.");
+  if (e.restriction == "Y") label.replace(9, 2, "m.");
+  label += "(";
+  label += e.isDirectory() ? "DIR" : "MSG";
+  if (r.s.accessLevel() > 5) label += ":" + core::Signed(e.level);
+  return label + ") ";
+}
+
+bool Listed(Session& r, const BaseEntry& e) {
+  return e.level <= r.s.accessLevel() && e.name != "INDEX" && e.name != "MAIL" &&
+         PassesRestriction(e.restriction, r.s.genderClass());
+}
+
+void LeaveWhenCatalogueMissing(Session& r) {
+  if (CatalogueMissing(r.m.files)) core::HandOver(r.m, core::kGoodbyeModule);
+}
+
+void ListCatalogue(Session& r, bool descriptions) {
+  core::Module& m = r.m;
+  bool expert = r.s.expertMode() == 1;
+  if (expert) {
+    core::Send(m, "WICK Message Base <" + TimeText(r) + ">  ");
+  } else {
+    core::Send(m, MenuBanner(r));
+    core::Send(m, "");
+  }
+  if (DirectoryPath(r.s).empty()) {
+    r.s.messageBaseName().clear();
+    core::Send(m, "Path=\\");
+  } else {
+    core::Send(m, "Path=" + DirectoryPath(r.s));
+  }
+  core::Send(m, "");
+  LeaveWhenCatalogueMissing(r);
+  bool full = !expert || descriptions;
+  std::string line;
+  for (const BaseEntry& e : ListSection(m.files, Section(r.s))) {
+    if (!Listed(r, e)) continue;
+    if (full) {
+      core::Send(m, EntryLabel(r, e) + e.description);
+      continue;
+    }
+    line += EntryLabel(r, e);
+    if (long(line.size()) + 15 > Width(r)) {
+      core::Send(m, line);
+      line.clear();
+    }
+  }
+  if (!line.empty()) core::Send(m, line);
+}
+
+void ToTop(Session& r) {
+  Section(r.s) = std::string(kTopSection);
+  DirectoryPath(r.s).clear();
+  r.s.messageBaseName().clear();
+}
+
+std::vector<std::string> PathNames(std::string_view path) {
+  std::vector<std::string> names;
+  std::string name;
+  for (char c : path) {
+    if (c == '\\') {
+      if (!name.empty()) names.push_back(name);
+      name.clear();
+    } else {
+      name += c;
+    }
+  }
+  if (!name.empty()) names.push_back(name);
+  return names;
+}
+
+// What an answer at the base prompt leads to; nothing: the prompt again.
+std::optional<Next> Interpret(Session& r, std::string answer) {
+  core::Module& m = r.m;
+  if (!answer.empty() && answer.back() == '.') {
+    // Up one level: the parent's path from the top, as if typed.
+    std::vector<std::string> names = PathNames(DirectoryPath(r.s));
+    if (!names.empty()) names.pop_back();
+    answer = "\\";
+    for (size_t i = 0; i < names.size(); ++i) answer += (i ? "\\" : "") + names[i];
+  }
+  if (!answer.empty() && answer[0] == '\\') {
+    ToTop(r);
+    answer.erase(0, 1);
+    if (answer.empty()) return Next::kCatalogue;
+  }
+  if (answer.empty()) {
+    ToTop(r);
+    ReturnToMainMenu(r);
+  }
+  std::vector<std::string> names = PathNames(answer);
+  if (names.empty()) return Next::kCatalogue;
+  for (const std::string& name : names) {
+    FindResult found = FindEntry(m.files, Section(r.s), name, r.s.accessLevel(), r.s.genderClass());
+    if (found.catalogueMissing) core::HandOver(m, core::kGoodbyeModule);
+    if (!found.entry) {
+      core::Send(m, "Non-existant message base!");
+      if (!DirectoryPath(r.s).empty()) core::Send(m, "Enter a '\\' for the Top Directory.");
+      return std::nullopt;
+    }
+    TakeOverEntry(r.s, *found.entry);
+    if (found.entry->isBase()) {
+      core::Send(m, "");
+      OpenCurrentBase(r);
+      return Next::kMenu;
+    }
+  }
+  return Next::kCatalogue;
+}
+
+}  // namespace
+
+std::string MenuBanner(Session& r) {
+  long n = core::RoundHalfEven((Width(r) - 22) / 2.0);
+  std::string rule(static_cast<size_t>(std::max(0L, n)), '=');
+  return rule + "< WICK Message Menu >" + rule;
+}
+
+Next CatalogueAndBasePrompt(Session& r, bool descriptions) {
+  CloseBase(r);
+  ListCatalogue(r, descriptions);
+  bool expert = r.s.expertMode() == 1;
+  for (;;) {
+    if (expert) core::Send(r.m, "");
+    std::string answer = core::Upper(AskLine(
+        r, expert ? "Message Base (CR or ?): " : "Directory command (\\.) or Message Base name or ?: "));
+    if (answer == "?") return Next::kDescriptions;
+    if (std::optional<Next> next = Interpret(r, answer)) return *next;
+  }
+}
+
+}  // namespace messages::reader

@@ -1,0 +1,88 @@
+#include "core/console.h"
+#include "core/numbers.h"
+#include "messages/reader_routines.h"
+
+namespace messages::reader {
+namespace {
+
+struct Field {
+  size_t offset;
+  size_t length;
+};
+
+std::optional<Field> SearchedField(std::string_view letter) {
+  if (letter == "T") return Field{MessageHeader::kTo, 36};
+  if (letter == "F") return Field{MessageHeader::kFrom, 36};
+  if (letter == "S") return Field{MessageHeader::kSubject, 70};
+  if (letter == "D") return Field{MessageHeader::kSent, 8};
+  return std::nullopt;
+}
+
+// Examines the base from the search's first message on and shows every match.
+bool Examine(Session& r) {
+  core::Module& m = r.m;
+  core::SessionState& s = r.s;
+  std::optional<Field> field = SearchedField(SearchField(s));
+  if (!field) return false;
+  core::Send(m, "Looking, " + s.firstName());
+  OpenCurrentBase(r);
+  SearchFlag(s) = 1;
+  SearchFirst(s) += 1;
+  r.reading = Reading{};
+  const std::string& text = SearchText(s);
+  bool found = false;
+  for (long n = std::max<long>(SearchFirst(s), 1); n <= r.base->count(); ++n) {
+    std::optional<MessageHeader> h = HeaderOf(r, n);
+    if (!h || (Erased(*h) && s.accessLevel() < 7)) continue;
+    if (core::RightTrim(GetField(h->bytes(), field->offset, field->length)).find(text) ==
+        std::string::npos)
+      continue;
+    found = true;
+    CurrentMessage(s) = static_cast<int32_t>(n);
+    Shown shown = ShowMessage(r, n);
+    // "A" leaves the search altogether.
+    if (shown == Shown::kAbort) break;
+    if (shown == Shown::kShown) ReplyQuestion(r);
+  }
+  if (!found) core::Send(m, "Sorry, no messages.");
+  SearchFlag(s) = 0;
+  return found;
+}
+
+}  // namespace
+
+bool Find(Session& r) {
+  core::Module& m = r.m;
+  core::SessionState& s = r.s;
+  core::Send(m, "");
+  const std::string& hi = s.attrHighlight();
+  const std::string& lo = s.attrNormal();
+  std::string k = AskKey(r, "Search what field?  (" + hi + "T" + lo + ")o, (" + hi + "F" + lo +
+                                ")rom, (" + hi + "S" + lo + ")ubject, (" + hi + "D" + lo +
+                                ")ate:  ");
+  core::Send(m, SearchedField(k) ? k : std::string());
+  SearchFirst(s) = 0;
+  SearchText(s).clear();
+  SearchField(s).clear();
+  std::string text;
+  if (k == "T" || k == "F") {
+    core::Send(m, "");
+    text = AskLine(r, "Enter Name (CR = yourself):  ");
+    if (text.empty()) text = CallerName(r);
+  } else if (k == "S") {
+    core::Send(m, "");
+    text = AskLine(r, "Enter Subject  ");
+  } else if (k == "D") {
+    core::Send(m, "");
+    text = AskLine(r, "Enter Date (" + hi + "yymmdd" + lo + ")  ");
+  } else {
+    return false;
+  }
+  SearchField(s) = k;
+  SearchText(s) = text;
+  return Examine(r);
+}
+
+bool ResumeFind(Session& r) { return Examine(r); }
+
+}  // namespace messages::reader

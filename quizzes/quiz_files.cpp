@@ -1,0 +1,100 @@
+#include "quizzes/quiz_files.h"
+
+#include "core/numbers.h"
+#include "core/platform/dos_files.h"
+
+namespace quizzes {
+namespace {
+
+std::string Fitted(std::string_view bytes, size_t length) {
+  std::string b(bytes.substr(0, length));
+  b.resize(length, '\0');
+  return b;
+}
+
+// A number in a field of `width`: the signed form when it fits; otherwise the
+// digits alone, so that a long-standing player's totals are not cut short.
+std::string NumberText(long n, size_t width) {
+  std::string text = core::Signed(n);
+  if (text.size() > width) text = core::Bare(n);
+  return text;
+}
+
+}  // namespace
+
+QuizQuestionRecord::QuizQuestionRecord(std::string_view bytes) : bytes_(Fitted(bytes, kQuestionRecordLength)) {}
+
+void QuizQuestionRecord::Set(size_t offset, size_t length, std::string_view text) {
+  bytes_.replace(offset, length, core::PadRight(text, length));
+}
+
+bool QuizQuestionRecord::IsValid() const {
+  const std::string q = question();
+  return q.find(' ') != std::string::npos && q.find_first_not_of(std::string(" \0", 2)) != std::string::npos;
+}
+
+std::string CategoryFileName(int category) { return "CAT" + core::Bare(category) + ".DAT"; }
+
+std::optional<QuizQuestionRecord> ReadQuestion(const platform::DosFiles& files, int category, long n) {
+  const std::string name = CategoryFileName(category);
+  if (!files.Exists(name) || files.IsDirectory(name)) return std::nullopt;
+  platform::RecordFile f(files, name, kQuestionRecordLength, platform::RecordFile::kReadOnly);
+  return QuizQuestionRecord(f.Get(n));
+}
+
+QuizScoreRecord::QuizScoreRecord(std::string_view bytes) : bytes_(Fitted(bytes, kScoreRecordLength)) {}
+
+long QuizScoreRecord::userNumber() const { return long(core::ValInt(userNumberField())); }
+long QuizScoreRecord::correct() const { return long(core::ValInt(correctField())); }
+long QuizScoreRecord::total() const { return long(core::ValInt(totalField())); }
+long QuizScoreRecord::handicap() const { return long(core::ValInt(handicapField())); }
+long QuizScoreRecord::plays() const { return long(core::ValInt(playsField())); }
+
+void QuizScoreRecord::Set(size_t offset, size_t length, std::string_view text) {
+  bytes_.replace(offset, length, core::PadRight(text, length));
+}
+
+void QuizScoreRecord::SetNumber(size_t offset, size_t length, long n) { Set(offset, length, NumberText(n, length)); }
+
+void QuizScoreRecord::SetUserNumber(long n) { Set(0, 4, core::Bare(n)); }
+void QuizScoreRecord::SetNames(std::string_view first, std::string_view last) {
+  Set(4, 13, first);
+  Set(17, 15, last);
+}
+void QuizScoreRecord::SetCorrect(long n) { SetNumber(32, 5, n); }
+void QuizScoreRecord::SetTotal(long n) { SetNumber(37, 5, n); }
+void QuizScoreRecord::SetHandicap(long n) { SetNumber(42, 3, n); }
+void QuizScoreRecord::SetPercent(long n) {
+  // " 100" does not fit three places: a perfect record reads "99+".
+  Set(45, 3, n >= 100 ? std::string("99+") : NumberText(n, 3));
+}
+void QuizScoreRecord::SetPlays(long n) { SetNumber(48, 4, n); }
+void QuizScoreRecord::SetDate(std::string_view mmddyy) { Set(52, 8, mmddyy); }
+
+QuizScoreRecord ScoreFile::Read(long n) const {
+  if (n < 1 || !files_.Exists(kScoreFile)) return QuizScoreRecord(std::string(kScoreRecordLength, '\0'));
+  platform::RecordFile f(files_, kScoreFile, kScoreRecordLength, platform::RecordFile::kReadOnly);
+  if (n > f.RecordCount()) return QuizScoreRecord(std::string(kScoreRecordLength, '\0'));
+  return QuizScoreRecord(f.Get(n));
+}
+
+std::vector<QuizScoreRecord> ScoreFile::ReadUpTo(long limit) const {
+  std::vector<QuizScoreRecord> records;
+  if (!files_.Exists(kScoreFile)) return records;
+  platform::RecordFile f(files_, kScoreFile, kScoreRecordLength, platform::RecordFile::kReadOnly);
+  const long count = std::min(limit, f.RecordCount());
+  const std::string all = f.GetRecords(1, count);
+  for (long i = 0; i < count; ++i)
+    records.emplace_back(std::string_view(all).substr(size_t(i) * kScoreRecordLength, kScoreRecordLength));
+  return records;
+}
+
+void ScoreFile::Write(long n, const QuizScoreRecord& record) {
+  platform::RecordFile f(files_, kScoreFile, kScoreRecordLength);
+  const long whole = f.RecordCount();
+  if (f.Length() != uint64_t(whole) * kScoreRecordLength) f.Truncate(whole);
+  f.Put(n, record.bytes());
+  f.Flush();
+}
+
+}  // namespace quizzes

@@ -1,0 +1,77 @@
+"""The message reader in a whole call: a registered caller goes M from the main menu,
+is told of a private message waiting, reads it in its base, and the files show the
+reading counted and the message received."""
+
+import datetime
+import os
+import subprocess
+import unittest
+
+import pexpect
+
+from board import Board
+from callers import register
+
+HEADER = 250
+
+
+def post(board, stem, sender, addressee, subject, text):
+    subprocess.run([os.path.join(board.dir, "msgbase"), os.path.join(board.dir, "MSGS"), "post",
+                    stem, "0", sender, addressee, subject, os.path.join(board.dir, "NETMAIL")],
+                   input=text.encode(), check=True, capture_output=True, timeout=30)
+
+
+class MessageReader(unittest.TestCase):
+    def test_a_caller_reads_a_private_message_and_it_is_marked_received(self):
+        with Board() as board:
+            c = board.call(guest=False)
+            register(c, "Ann", "Reader", "lamp")
+            c.expect(r"colour \(Y/N\)")
+            c.send("N")
+            c.expect("Main menu command")
+            post(board, "GENERAL", "PETER HILL,2", "ANN READER,1", "For your eyes",
+                 "Dear Ann,\nthe study moves to Friday.\n")
+            # The count of messages waiting, raised as the editor raises it.
+            with open(os.path.join(board.dir, "USER.DAT"), "r+b") as users:
+                users.seek(185)
+                users.write(b"1 ")
+            c.send("M")
+            c.expect("You have 1 NEW messages waiting in the following Message Bases")
+            c.expect(r"GENERAL  #1     from HILL on \d\d-\d\d-20\d\d subj For your eyes")
+            c.expect("End of List")
+            c.send(" ")
+            c.expect(r"Global READ or SURVEY of Messages\? \(R/S/N\) ")
+            c.send("N")
+            c.expect(r"Directory command \(\\\.\) or Message Base name or \?: ")
+            c.send("general\r")
+            c.expect(r"Current Message Base GENERAL Contains 1 Message\(s\)")
+            c.expect(r"Selection\? or Return: ")
+            c.send("R")
+            c.expect(r"Read message \( 1 \) ##\+ or \*: ")
+            c.send("1\r")
+            c.expect(r"GENERAL Msg #: 1 of 1 To: ANN READER,1 from PETER HILL,2")
+            c.expect(r"\[not rcvd\] Times read: 1")
+            c.expect("Subject: For your eyes")
+            c.expect("the study moves to Friday.")
+            c.expect(r"Reply\?  \(Y/N\)")
+            c.send("N")
+            c.expect(r"Read message \( 1 \) ##\+ or \*: ")
+            c.send("\r")
+            c.expect(r"Selection\? or Return: ")
+            c.send("\r")
+            c.expect("Main menu command")
+            c.send("G")
+            c.expect(pexpect.EOF)
+
+            msgs = board.file(os.path.join("MSGS", "GENERAL.MSG"))
+            header = msgs[HEADER:2 * HEADER]
+            today = datetime.date.today().strftime("%m-%d-%y").encode()
+            self.assertEqual(header[224:232], today)
+            self.assertEqual(header[244:249], b" 2   ")
+            self.assertEqual(board.file(os.path.join("MSGS", "GENERAL.LMR"))[:8], b" 1      ")
+            self.assertEqual(board.file("USER.DAT")[185:187], b"00")
+            self.assertFalse(board.has("-ERRORS-.ERR"))
+
+
+if __name__ == "__main__":
+    unittest.main()
