@@ -19,8 +19,6 @@ std::string Repeat(char c, long n) { return n > 0 ? std::string(size_t(n), c) : 
 
 bool IsExpert(Module& m) { return m.s.expertMode() == 1; }
 
-std::string TimeText(Module& m) { return core::ClockText(long(m.clock.Timer())); }
-
 // The full form of one entry's line.
 std::string FullLine(Module& m, const InfoEntry& e, const AreaStyle& style) {
   auto& s = m.s;
@@ -39,7 +37,7 @@ std::string FullLine(Module& m, const InfoEntry& e, const AreaStyle& style) {
 void Header(Module& m, const AreaState& a, const AreaStyle& style, const AreaActions& act) {
   auto& s = m.s;
   std::string header;
-  if (IsExpert(m)) header = s.attr(8) + style.expertTitle + " <" + s.attr(7) + TimeText(m) + s.attrNormal() + "> ";
+  if (IsExpert(m)) header = s.attr(8) + style.expertTitle + " <" + s.attr(7) + core::TimeText(m) + s.attrNormal() + "> ";
   header += act.header ? act.header(a) : "Path=" + s.attr(9) + a.areaPath + s.attrNormal();
   core::Send(m, header);
   core::Send(m, "");

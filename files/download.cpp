@@ -19,7 +19,6 @@ using core::Module;
 constexpr std::string_view kDownload = "DOWNLOAD";
 constexpr std::string_view kDownloadSpeed = "19200";
 
-std::string TimeText(Module& m) { return core::ClockText(long(m.clock.Timer())); }
 
 std::string DateYymmdd(Module& m) {
   platform::Date d = m.clock.Today();

@@ -36,11 +36,9 @@ void MissingText(Module& m, const std::string& requested) {
   auto& s = m.s;
   core::Send(m, s.attr(12) + "Please inform the SYSOP that file " + s.attr(9) + requested + s.attr(12) +
                     " is missing." + s.attrNormal());
-  const platform::Date d = m.clock.Today();
   platform::AppendLine(m.files, core::kErrorLog,
                        "Information & News file " + requested + " missing for " + s.firstName() + " " +
-                           s.lastName() + " at " + core::ClockText(long(m.clock.Timer())) + " on " +
-                           core::DateText(d.year, d.month, d.day));
+                           s.lastName() + " at " + core::TimeText(m) + " on " + core::DateText(m));
 }
 
 void LocateText(Module& m, NewsVisit& v, const std::string& requested) {

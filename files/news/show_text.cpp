@@ -6,6 +6,7 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
 #include "core/run_program.h"
+#include "core/supervision.h"
 #include "files/news/news.h"
 #include "files/wfiles.h"
 
@@ -60,7 +61,7 @@ void StatusLine(Module& m, const std::string& name) {
   auto& s = m.s;
   if (s.viewCallerSwitch() <= 0) return;
   m.console.SetStatusLine(s.firstName() + " " + s.lastName() + "," + core::Signed(s.userRecordNumber()) +
-                          " Info & News reading " + name + " at " + core::ClockText(long(m.clock.Timer())));
+                          " Info & News reading " + name + " at " + core::TimeText(m));
 }
 
 }  // namespace
