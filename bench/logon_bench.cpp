@@ -49,9 +49,9 @@ struct Board {
     platform::RecordFile f(files, "USER.DAT", core::kUserRecordLength);
     for (long n = 1; n <= kRecords; ++n) {
       core::UserRecord r;
-      r.SetField(5, 15, "CALLER");
-      r.SetField(20, 15, "NUMBER" + std::to_string(n));
-      r.SetField(35, 10, "PW" + std::to_string(n));
+      r.Set(core::UserRecord::kFirstName, "CALLER");
+      r.Set(core::UserRecord::kLastName, "NUMBER" + std::to_string(n));
+      r.Set(core::UserRecord::kPassword, "PW" + std::to_string(n));
       f.Put(n, r.bytes());
     }
     state.portNumber() = 1;

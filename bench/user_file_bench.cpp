@@ -24,8 +24,8 @@ struct Board {
     platform::RecordFile f(files, "USER.DAT", core::kUserRecordLength);
     for (long n = 1; n <= kRecords; ++n) {
       core::UserRecord r;
-      r.SetField(5, 15, "CALLER");
-      r.SetField(20, 15, "NUMBER" + std::to_string(n));
+      r.Set(core::UserRecord::kFirstName, "CALLER");
+      r.Set(core::UserRecord::kLastName, "NUMBER" + std::to_string(n));
       f.Put(n, r.bytes());
     }
   }
@@ -50,7 +50,7 @@ void BM_RewriteRandomRecord(benchmark::State& state) {
   std::mt19937 rng(2);
   std::uniform_int_distribution<long> pick(1, kRecords);
   for (auto _ : state)
-    b.users.Update(pick(rng), [](core::UserRecord& r) { r.SetNumberField(147, 3, 42); });
+    b.users.Update(pick(rng), [](core::UserRecord& r) { r.SetNumber(core::UserRecord::kMinutesToday, 42); });
 }
 BENCHMARK(BM_RewriteRandomRecord);
 

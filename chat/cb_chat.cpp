@@ -32,13 +32,6 @@ constexpr size_t kBreakColumn = 60;
 // hung up and the main caller goes on in the main menu.
 struct SecondCallerGone {};
 
-std::string Now(Module& m) { return core::ClockText(long(m.clock.Timer())); }
-
-std::string Today(Module& m) {
-  const platform::Date d = m.clock.Today();
-  return core::DateText(d.year, d.month, d.day);
-}
-
 // The chat's sources of keys, in the order each pass looks at them.
 enum class Who { kLine1, kLine2, kLocal };
 
@@ -55,10 +48,6 @@ struct Chat {
 
 // ---- the second caller's logon, on line 2 -------------------------------------
 
-bool Matches(const std::string& field, const std::string& typed, size_t width) {
-  return core::RightTrim(field) == core::RightTrim(typed.substr(0, width));
-}
-
 // The record the second caller named, or 0.
 long FindCaller(Chat& c, const LogonAnswer& a, const std::string& password) {
   Module& m = c.m;
@@ -68,8 +57,9 @@ long FindCaller(Chat& c, const LogonAnswer& a, const std::string& password) {
   for (; n <= count; ++n) {
     if (n > 50 && (n - 50) % 50 == 0) core::Prompt(m, ".");
     const core::UserRecord r = users.Read(n);
-    const bool passwordRight = Matches(r.password(), password, 10);
-    const bool byName = !a.lastName.empty() && Matches(r.lastName(), a.lastName, 15);
+    // Compared as the entry program's logon compares them: cut to the record's fields.
+    const bool passwordRight = core::PasswordMatches(r.bytes(), password);
+    const bool byName = !a.lastName.empty() && core::LastNameMatches(r.bytes(), a.lastName);
     if (passwordRight && (byName || n == a.wantedRecord)) {
       c.secondName = core::RightTrim(r.firstName());
       return n;
@@ -160,7 +150,7 @@ std::string NameOf(Chat& c, Who who) {
 // T and W alone on a line: the time, and who is in the chat.
 void Command(Chat& c, Who who, const std::string& typed) {
   const std::string k = core::Upper(core::Trim(typed));
-  if (k == "T") ToOne(c, who, "The time is " + Now(c.m));
+  if (k == "T") ToOne(c, who, "The time is " + core::TimeText(c.m));
   if (k != "W") return;
   if (c.lines.mainRemote) ToOne(c, who, c.m.s.firstName() + " " + c.m.s.lastName() + " on line 1");
   else ToOne(c, who, c.m.s.firstName() + " " + c.m.s.lastName() + " at the sysop's keyboard");
@@ -177,7 +167,7 @@ void StartChat(Chat& c) {
   c.lines.Serve(1);
   if (c.lines.mainRemote) core::Send(m, "Entering CB Chat");
   platform::AppendLine(m.files, c.transcript,
-                       "WCB " + Now(m) + " on " + Today(m) + " with " + m.s.firstName() + " " +
+                       "WCB " + core::TimeText(m) + " on " + core::DateText(m) + " with " + m.s.firstName() + " " +
                            m.s.lastName() + " & " + c.typedFirst + " " + c.typedLast);
   c.column = 0;
   c.chatLine.clear();

@@ -20,9 +20,9 @@ ChatLines::ChatLines(core::Module& mod) : m(mod), line1(mod.callerLine), line2(m
 void ChatLines::Serve(int n) {
   if (n == served) return;
   // The console routines' type-ahead belongs to the line they serve.
-  std::string& away = served == 2 ? line2Ahead : line1Ahead;
+  core::TypeAhead& away = served == 2 ? line2Ahead : line1Ahead;
   away = std::move(m.callerTypeAhead);
-  std::string& back = n == 2 ? line2Ahead : line1Ahead;
+  core::TypeAhead& back = n == 2 ? line2Ahead : line1Ahead;
   m.callerTypeAhead = std::move(back);
   back.clear();
   served = n;
@@ -39,26 +39,14 @@ void ChatLines::ToLine2(std::string_view bytes) {
   if (line2Connected()) line2->Write(bytes);
 }
 
-namespace {
-
-std::string TakeOne(platform::Line* line, std::string& ahead) {
-  if (ahead.empty() && line && line->Available() > 0) line->Read(ahead);
-  if (ahead.empty()) return "";
-  std::string k = ahead.substr(0, 1);
-  ahead.erase(0, 1);
-  return k;
-}
-
-}  // namespace
-
 std::string ChatLines::KeyFromLine1() {
   if (!mainRemote) return "";
-  return TakeOne(line1, served == 1 ? m.callerTypeAhead : line1Ahead);
+  return core::TakeLineKey(line1, served == 1 ? m.callerTypeAhead : line1Ahead);
 }
 
 std::string ChatLines::KeyFromLine2() {
   if (!line2Connected()) return "";
-  return TakeOne(line2, served == 2 ? m.callerTypeAhead : line2Ahead);
+  return core::TakeLineKey(line2, served == 2 ? m.callerTypeAhead : line2Ahead);
 }
 
 void ChatLines::WaitForAnyone(double seconds) {

@@ -21,8 +21,8 @@ struct ChatLines {
   platform::Line* line1 = nullptr;  // the main caller's line
   platform::Line* line2 = nullptr;  // the second line
   bool mainRemote = false;          // baudRate above 0 when the chat began
-  std::string line1Ahead;           // line 1's keys put aside while line 2 is served
-  std::string line2Ahead;           // line 2's keys not yet taken
+  core::TypeAhead line1Ahead;       // line 1's keys put aside while line 2 is served
+  core::TypeAhead line2Ahead;       // line 2's keys not yet taken
   int served = 1;                   // the line the console routines serve
 
   // The console routines now serve line `n` (1 or 2).

@@ -7,7 +7,7 @@
 namespace conversation {
 namespace {
 
-constexpr std::string_view kGamesMenu = "WPLAY.OVL";
+constexpr std::string_view kGamesMenu = core::kGamesMenuModule;
 
 bool IsExitWord(std::string_view line) {
   return line == "BYE" || line == "QUIT" || line == "EXIT" || line == "END";

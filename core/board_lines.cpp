@@ -5,6 +5,7 @@
 #include "core/board_error.h"
 
 #include "core/console.h"
+#include "core/second_line.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/host_def.h"

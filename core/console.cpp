@@ -20,6 +20,8 @@ constexpr char kReturn = 13;
 constexpr std::string_view kLeftArrow{"\0K", 2};
 constexpr std::string_view kLocalRubOut = "\x1d \x1d";  // cursor-left, blank, cursor-left
 constexpr double kIdleTickSeconds = 20;
+// The longest line a caller can type; what comes after it is dropped unseen.
+constexpr size_t kLongestInput = 255;
 
 // A width of 0 (no caller loaded yet) would wrap every line into nothing.
 int Width(Module& m) { return m.s.terminalWidth() > 0 ? m.s.terminalWidth() : 80; }
@@ -95,8 +97,23 @@ bool EntryAccepts(unsigned char c) {
 }
 
 void RefuseEntryKey(Module& m) {
-  ConsoleOptions& o = m.options;
   Send(m, std::string(1, kBell));
+  CountGarbage(m);
+}
+
+// A line feed or NUL right after a carriage return is the rest of that line end
+// (CR LF, CR NUL), whenever it arrives.
+void DropRestOfLineEnd(TypeAhead& t) {
+  if (!t.afterReturn || t.empty()) return;
+  char c = t.view().front();
+  if (c == '\n' || c == '\0') t.Take();
+  t.afterReturn = false;
+}
+
+}  // namespace
+
+void CountGarbage(Module& m) {
+  ConsoleOptions& o = m.options;
   ++o.refusedCount;
   if (o.refusedCount == 20) {
     o.refusedCount = 21;
@@ -108,15 +125,17 @@ void RefuseEntryKey(Module& m) {
   }
 }
 
+namespace {
+
 // Seconds passed since `last` on the time-of-day clock, across midnight.
 double Elapsed(double& last, double now) {
-  double d = now - last;
-  if (d < 0) d += 86400;
+  const double d = SecondsBetween(last, now);
   last = now;
   return d;
 }
 
 void GetKeyRemote(Module& m) {
+  if (m.options.preLogonLimit) m.options.preLogonLimit(m);
   double last = m.clock.Timer();
   double sinceTick = 0;
   for (;;) {
@@ -199,17 +218,26 @@ void WaitForCallerOrSysop(Module& m, double seconds) {
   }
 }
 
-bool CallerKeyWaiting(Module& m) {
-  if (m.callerTypeAhead.empty() && m.callerLine && m.callerLine->Available() > 0)
-    m.callerLine->Read(m.callerTypeAhead);
-  return !m.callerTypeAhead.empty();
+bool CallerKeyWaiting(Module& m) { return LineKeyWaiting(m.callerLine, m.callerTypeAhead); }
+
+std::string TakeCallerKey(Module& m) { return TakeLineKey(m.callerLine, m.callerTypeAhead); }
+
+bool LineKeyWaiting(platform::Line* line, TypeAhead& t) {
+  DropRestOfLineEnd(t);
+  if (t.empty() && line && line->Available() > 0) {
+    line->Read(t.Tail());
+    DropRestOfLineEnd(t);
+  }
+  return !t.empty();
 }
 
-std::string TakeCallerKey(Module& m) {
-  if (!CallerKeyWaiting(m)) return "";
-  std::string k = m.callerTypeAhead.substr(0, 1);
-  m.callerTypeAhead.erase(0, 1);
-  return k;
+std::string TakeLineKey(platform::Line* line, TypeAhead& t) {
+  if (!LineKeyWaiting(line, t)) return "";
+  char c = t.Take();
+  t.afterReturn = c == kReturn;
+  // A client that ends its lines with a line feed alone ends them all the same.
+  if (c == '\n') c = kReturn;
+  return std::string(1, c);
 }
 
 void CheckCarrier(Module& m) {
@@ -239,6 +267,7 @@ void SendLine(Module& m) {
   for (;;) {
     if (m.s.macroMode() > 0) m.lineCount = 0;
     if (m.options.timeCheck) TimeCheck(m);
+    if (m.options.preLogonLimit) m.options.preLogonLimit(m);
     CheckSecondLineRing(m);
     if (m.abortCheck) {
       CheckKeyboard(m);
@@ -294,6 +323,8 @@ void SendLine(Module& m) {
 
 void CheckKeyboard(Module& m) {
   std::string k = Upper(m.console.KeyIn());
+  // After a dropped carrier the line holds the modem's words, not a key.
+  if (!IsLocalCall(m)) CheckCarrier(m);
   if (CallerKeyWaiting(m)) k = Upper(TakeCallerKey(m));
   m.key = k;
 }
@@ -336,6 +367,7 @@ void GetKey(Module& m) {
 
 void IdleTick(Module& m) {
   if (m.options.timeCheck) TimeCheck(m);
+  if (m.options.preLogonLimit) m.options.preLogonLimit(m);
   ++m.timeoutCount;
   if (m.timeoutCount == 9) {
     m.lineCount -= 3;
@@ -390,6 +422,7 @@ void LineInput(Module& m) {
     } else if (c < 32 || (c > 126 && m.s.accessLevel() < 5)) {
       continue;
     }
+    if (m.inputLine.size() >= kLongestInput) continue;
     m.inputLine += char(c);
     Echo(m, entry && m.options.passwordMode ? std::string("*") : std::string(1, char(c)));
   }

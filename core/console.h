@@ -27,10 +27,14 @@ void IdleTick(Module& m);
 void LineInput(Module& m);
 // Sets key to "Y" or "N" and shows the answer.
 void AskYesNo(Module& m);
+// One more refused key or answer in the entry program's dialogues: the warning at
+// 20, the end of the call at 40.
+void CountGarbage(Module& m);
 
 // The keyboard check between lines: `key` = the local keyboard's waiting key, or the
 // caller's when one has come, upper-cased ("" when none). SendLine runs it when
-// abortCheck is set.
+// abortCheck is set. On a remote call whose carrier has dropped it leaves the module
+// as SendLine does: what the line holds then is the modem's, not a key.
 void CheckKeyboard(Module& m);
 
 // Helpers that set the module variables and call SendLine.
@@ -54,8 +58,12 @@ void MirrorLocal(Module& m, std::string_view text);
 // A line straight to the caller and the mirror, without the checks of SendLine.
 void SendDirect(Module& m, std::string_view text);
 // True when the caller has sent a key not yet taken; TakeCallerKey takes one byte.
+// Line ends come as one carriage return: CR LF, CR NUL and a lone LF alike.
 bool CallerKeyWaiting(Module& m);
 std::string TakeCallerKey(Module& m);
+// The same for any line with its own type-ahead (the CB chat serves two callers).
+bool LineKeyWaiting(platform::Line* line, TypeAhead& ahead);
+std::string TakeLineKey(platform::Line* line, TypeAhead& ahead);
 // Sleeps until the caller or the local keyboard may have a key, or `seconds` pass.
 void WaitForCallerOrSysop(Module& m, double seconds);
 // The carrier test of a remote call; a lost carrier leaves the module.

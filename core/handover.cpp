@@ -50,10 +50,13 @@ std::optional<HandOverTarget> Fallback(const HandOverTarget& failed) {
 std::string SaveHandOverBlock(Module& m) {
   std::string extension;
   PutLength(extension, m.callerTypeAhead.size());
-  extension += m.callerTypeAhead;
+  extension += m.callerTypeAhead.view();
   std::string screen = m.console.SaveScreen();
   PutLength(extension, screen.size());
   extension += screen;
+  // Whether the caller's last key was a carriage return whose line feed may follow.
+  PutLength(extension, 1);
+  extension += m.callerTypeAhead.afterReturn ? '1' : '0';
   if (m.lines.saveLines) extension += m.lines.saveLines(m);
   return SerializeSessionBlock(m.s, extension);
 }
@@ -66,7 +69,9 @@ void RestoreHandOverBlock(Module& m, std::string_view block) {
   std::string_view rest = extension;
   std::string_view typeAhead = TakeField(rest, "type-ahead");
   std::string_view screen = TakeField(rest, "local screen");
+  std::string_view afterReturn = TakeField(rest, "key state");
   m.callerTypeAhead = typeAhead;
+  m.callerTypeAhead.afterReturn = afterReturn == "1";
   m.console.RestoreScreen(screen);
   if (m.lines.restoreLines) m.lines.restoreLines(m, rest);
 }

@@ -13,8 +13,8 @@
 namespace core {
 
 // The session block with its extension: the caller's keys read but not yet taken,
-// the local screen (what the sysop sees stays there across the exec), then the line
-// layer's state.
+// the local screen (what the sysop sees stays there across the exec), whether the
+// caller's last key was a carriage return, then the line layer's state.
 std::string SaveHandOverBlock(Module& m);
 // Puts a block written by SaveHandOverBlock back into `m` (state, type-ahead, lines).
 // Throws std::runtime_error for a malformed block.

@@ -30,6 +30,34 @@ LineHooks& InstalledLineHooks() {
   return hooks;
 }
 
+char TypeAhead::Take() {
+  char c = bytes_[head_++];
+  if (head_ >= bytes_.size()) {
+    bytes_.clear();
+    head_ = 0;
+  }
+  return c;
+}
+
+std::string& TypeAhead::Tail() {
+  if (head_ > 0) {
+    bytes_.erase(0, head_);
+    head_ = 0;
+  }
+  return bytes_;
+}
+
+void TypeAhead::clear() {
+  bytes_.clear();
+  head_ = 0;
+}
+
+TypeAhead& TypeAhead::operator=(std::string_view bytes) {
+  bytes_.assign(bytes);
+  head_ = 0;
+  return *this;
+}
+
 Module::Module(SessionState& state, platform::DosFiles& files, platform::Clock& clock,
                platform::LocalConsole& console)
     : s(state), files(files), clock(clock), console(console) {}

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/module_files.h"
 #include "core/session_state.h"
 
 namespace platform {
@@ -79,7 +80,7 @@ LineHooks& InstalledLineHooks();
 struct ModuleInfo {
   std::string name;         // as the status line names the module, e.g. "MESSAGES"
   std::string errorTitle;   // first text of its -ERRORS-.ERR lines
-  std::string errorTarget = "WMENU.OVL";  // where its error handler sends the caller
+  std::string errorTarget = std::string(kMainMenuModule);  // where its error handler sends the caller
   bool keepLineSpeed = false;  // the CB chat module is handed lineSpeed and keeps it
   // A module whose -ERRORS-.ERR line has a form of its own (error code, program
   // line); empty: the board's common form.
@@ -105,6 +106,35 @@ struct ConsoleOptions {
   std::function<void(Module&)> onSysopEscape;
   // The entry program's end of a dialogue with too many refused keys.
   std::function<void(Module&)> onGarbageLimit;
+  // The entry program's bound on the part of a call before the logon, checked
+  // wherever the call's time limit would be; does not return when it is over.
+  std::function<void(Module&)> preLogonLimit;
+};
+
+// The caller's keys read from the line and not yet taken. Taking the first costs
+// the same however many wait behind it: a caller may paste a megabyte. It also
+// remembers whether the last key taken was a carriage return, so that the line
+// feed (or NUL) a client sends after it is not a second line end, even when it
+// arrives later or in the next program of the call.
+class TypeAhead {
+ public:
+  bool empty() const { return head_ >= bytes_.size(); }
+  size_t size() const { return bytes_.size() - head_; }
+  std::string_view view() const { return std::string_view(bytes_).substr(head_); }
+  // The first byte waiting; only when not empty.
+  char Take();
+  // Where the line appends what has arrived (the taken bytes are gone first).
+  std::string& Tail();
+  void clear();
+  TypeAhead& operator=(std::string_view bytes);
+  bool operator==(std::string_view other) const { return view() == other; }
+
+  // Set when the last key taken was a carriage return.
+  bool afterReturn = false;
+
+ private:
+  std::string bytes_;
+  size_t head_ = 0;
 };
 
 struct Module {
@@ -125,7 +155,7 @@ struct Module {
   std::vector<std::unique_ptr<platform::Line>> ownedLines;
   // Bytes the caller sent that were read from channel 10 but not yet taken by
   // GetKey; they travel with the hand-over.
-  std::string callerTypeAhead;
+  TypeAhead callerTypeAhead;
 
   ModuleInfo info;
   ConsoleOptions options;

@@ -4,6 +4,7 @@
 
 #include "core/board_lines.h"
 #include "core/console.h"
+#include "core/platform/dos_files.h"
 #include "core/platform/host_def.h"
 #include "core/platform/ports.h"
 
@@ -19,14 +20,31 @@ platform::Programs& ModulePrograms(Module& m) {
   return *board;
 }
 
-platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& argv,
+std::optional<std::vector<std::string>> ProgramCommand(Module& m, std::string_view dosProgram,
+                                                       const platform::ProgramFills& paths,
+                                                       const platform::ProgramFills& words) {
+  platform::ProgramFills fills = words;
+  for (const auto& [placeholder, names] : paths) {
+    std::vector<std::string>& host = fills[placeholder];
+    host.clear();
+    for (const std::string& name : names) host.push_back(m.files.HostPath(name).string());
+  }
+  return ModulePrograms(m).HostCommand(dosProgram, fills);
+}
+
+platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& argv, std::string_view directory,
                                      platform::ProgramOptions options) {
+  if (!directory.empty()) options.workingDirectory = m.files.HostPath(directory);
   platform::Line* line = IsLocalCall(m) ? nullptr : m.callerLine;
   if (line) {
-    options.typeAhead = m.callerTypeAhead + options.typeAhead;
+    options.typeAhead = std::string(m.callerTypeAhead.view()) + options.typeAhead;
     m.callerTypeAhead.clear();
   }
   return ModulePrograms(m).Run(argv, line, options);
+}
+
+platform::ProgramRun RunBatchJob(Module& m, std::string_view dosName) {
+  return ModulePrograms(m).RunBatchFile(m.files.HostPath(dosName));
 }
 
 platform::ProgramRun RunAside(Module& m, const std::vector<std::string>& argv,

@@ -5,20 +5,12 @@
 #include "core/board_error.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
+#include "core/port_routines.h"
 
 namespace core {
-namespace {
 
-constexpr double kAnswerSeconds = 30;
-constexpr std::string_view kSecondLineDevice = "COM2:1200,N,8,1";
+double SecondsSince(platform::Clock& clock, double start) { return SecondsBetween(start, clock.Timer()); }
 
-double SecondsSince(platform::Clock& clock, double start) {
-  double d = clock.Timer() - start;
-  return d < 0 ? d + 86400 : d;
-}
-
-// Waits until `ready` or `seconds` have passed. Sleeps on the line while it has
-// nothing unread (its status changes wake it), otherwise on the clock.
 bool WaitFor(PortContext& port, platform::Line* line, double seconds, const std::function<bool()>& ready) {
   double start = port.clock.Timer();
   for (int guard = 0; guard < 1000000; ++guard) {
@@ -34,13 +26,16 @@ bool WaitFor(PortContext& port, platform::Line* line, double seconds, const std:
   return false;
 }
 
+namespace {
+
 platform::Line& CallerLine(PortContext& port) {
   platform::Line* line = port.ports.Channel(platform::kCallerChannel);
   if (!line) throw BoardError(kBadFileNumber, "the caller's port is not open");
   return *line;
 }
 
-// The registers the device name COM2 reaches: the second line's own.
+}  // namespace
+
 platform::UartAddresses SecondLineRegisters(PortContext& port) {
   return platform::AddressesAt(static_cast<int16_t>(port.ports.bios().base[1]));
 }
@@ -54,13 +49,19 @@ void FillRegisterTable(SessionState& state, int line, const platform::UartAddres
   state.uartTable[5][line] = a.msr;
 }
 
+namespace {
+
 void Show(PortContext& port, std::string_view text) {
   if (port.showLocal) port.showLocal(text);
 }
 
+}  // namespace
+
 void SendToCaller(PortContext& port, std::string_view text) {
   if (port.sendLine) port.sendLine(text);
 }
+
+namespace {
 
 void SetDtr(PortContext& port, int16_t mcr, bool on) {
   platform::Uart& uart = port.ports.uart();
@@ -68,19 +69,19 @@ void SetDtr(PortContext& port, int16_t mcr, bool on) {
   uart.Out(mcr, on ? v | platform::kMcrDtr : v & ~platform::kMcrDtr);
 }
 
-// The number a connect reply's speed text starts with; 300 when there is none.
+}  // namespace
+
 long LeadingSpeed(std::string_view text) {
   long long n = ValInt(text);
   return n == 0 ? 300 : static_cast<long>(std::clamp<long long>(n, -1000000000, 1000000000));
 }
 
+namespace {
+
 int16_t ToBaudRate(long speed) {
   if (speed > 32767 || speed < -32768) throw BoardError(kOverflow, "connect speed " + std::to_string(speed));
   return static_cast<int16_t>(speed);
 }
-
-void ArmSecondLine(PortContext& port);
-void ChatHandOver(PortContext& port, int savedLcr, int savedIer);
 
 }  // namespace
 
@@ -224,117 +225,6 @@ void SendModemCommand(platform::Line& line, std::string_view command, std::strin
   std::string text(command);
   text += ending;
   line.Write(text);
-}
-
-namespace {
-
-platform::Line& OpenSecondLine(PortContext& port) {
-  port.ports.Close(platform::kSecondLineChannel);
-  return port.ports.Open(platform::kSecondLineChannel, kSecondLineDevice);
-}
-
-void ArmSecondLine(PortContext& port) {
-  platform::Uart& uart = port.ports.uart();
-  platform::UartAddresses regs = SecondLineRegisters(port);
-  FillRegisterTable(port.state, 2, regs);
-  port.ports.Close(platform::kSecondLineChannel);
-  port.clock.Pause(1);
-  platform::Line* line = &OpenSecondLine(port);
-  SendModemCommand(*line, "ATZ");
-  port.clock.Pause(1);
-  if (!(uart.In(regs.msr) & platform::kMsrCarrier)) {
-    uart.Out(regs.mcr, 4);
-    uart.Out(regs.mcr, 0);
-  }
-  port.ports.Close(platform::kSecondLineChannel);
-  port.clock.Pause(1);
-  line = &OpenSecondLine(port);
-  port.messageLine.clear();
-  SendModemCommand(*line, "ATZ");
-  port.clock.Pause(1);
-  SendModemCommand(*line, "ATM1Q1S2=255S10=30S0=0");
-  port.state.secondLineState = 2;
-  SecondLineRing(port);
-}
-
-void ChatHandOver(PortContext& port, int savedLcr, int savedIer) {
-  platform::Uart& uart = port.ports.uart();
-  SendToCaller(port, "caller couldn't connect!");
-  uart.Out(port.state.uartLcr, savedLcr);
-  uart.Out(port.state.uartIer, savedIer);
-  platform::Line* line = port.ports.Channel(platform::kSecondLineChannel);
-  if (line) line->Write("\n\r");
-  for (std::string_view banner : {"[ THE LAMPLIT BULLETIN BOARD ]", "[ WICK - CB CHAT version 6.02 ]"}) {
-    if (line) SendModemCommand(*line, banner);
-    SendToCaller(port, banner);
-  }
-  if (port.handOver) port.handOver(kChatModule);
-}
-
-}  // namespace
-
-void SecondLineControl(PortContext& port) {
-  SessionState& s = port.state;
-  if (s.secondLineState == 0) return;
-  if (s.secondLineState == 1) {
-    platform::Line* line = port.ports.Channel(platform::kSecondLineChannel);
-    if (!line) line = &OpenSecondLine(port);
-    SendModemCommand(*line, "ATZ");
-    port.clock.Pause(1);
-    SendModemCommand(*line, "ATH1M0");
-    port.ports.Close(platform::kSecondLineChannel);
-    s.secondLineState = 0;
-    return;
-  }
-  ArmSecondLine(port);
-}
-
-void SecondLineRing(PortContext& port) {
-  if (port.answeringSecondLine || port.state.secondLineState != 2) return;
-  platform::Line* line = port.ports.Channel(platform::kSecondLineChannel);
-  if (!line) return;
-  platform::Uart& uart = port.ports.uart();
-  platform::UartAddresses regs = SecondLineRegisters(port);
-  if (!(uart.In(regs.msr) & platform::kMsrRing)) return;
-
-  // SendLine looks at the ring again while we talk to the first caller; this
-  // dialogue answers it once.
-  port.answeringSecondLine = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{port.answeringSecondLine};
-
-  SendToCaller(port, "");
-  SendToCaller(port, "Please wait a moment...call coming in...");
-  WaitFor(port, line, kAnswerSeconds, [&] { return !(uart.In(regs.msr) & platform::kMsrRing); });
-  port.clock.Pause(1);
-  SendModemCommand(*line, "ATQ0X1V1A");
-  double start = port.clock.Timer();
-  std::string reply;
-  for (;;) {
-    double left = kAnswerSeconds - SecondsSince(port.clock, start);
-    if (!WaitFor(port, line, left, [&] { return (uart.In(regs.msr) & platform::kMsrCarrier) != 0; })) {
-      return ArmSecondLine(port);
-    }
-    port.clock.Pause(1);
-    line->Read(reply);
-    bool late = SecondsSince(port.clock, start) >= kAnswerSeconds;
-    ConnectReply r = ReadConnect(reply, late);
-    if (r.found) {
-      reply = Mid(reply, InStr(1, reply, "ONNECT") + 7, 10);
-      break;
-    }
-    if (late) return ArmSecondLine(port);
-  }
-  port.state.lineSpeed() = static_cast<int32_t>(LeadingSpeed(reply));
-  if (InStr(1, reply, "ARQ") > 0) port.messageLine = std::string(kErrorCorrectingNotice);
-  std::string drained;
-  line->Read(drained);
-  int lcr = uart.In(port.state.uartLcr);
-  int ier = uart.In(port.state.uartIer);
-  uart.Out(port.state.uartLcr, lcr | platform::kLcrDivisorLatch);
-  ChatHandOver(port, lcr, ier);
 }
 
 }  // namespace core

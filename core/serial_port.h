@@ -1,13 +1,13 @@
 // The board's serial port and modem routines: choosing and programming the caller's
-// UART, hanging up, initialising and answering the modem, reading its connect reply,
-// the carrier test, and the second telephone line that hands a second caller and
-// the first one to the CB chat.
+// UART, hanging up, initialising and answering the modem, reading its connect reply
+// and the carrier test.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/module_files.h"
 #include "core/platform/ports.h"
 #include "core/session_state.h"
 
@@ -29,7 +29,6 @@ struct ModemBlock {
   std::string answerCommand, sleepCommand, busyCommand;
 };
 
-inline constexpr std::string_view kChatModule = "WCB.OVL";
 inline constexpr std::string_view kErrorCorrectingNotice = " (error correcting modem detected)";
 
 // What the port routines work on. The module's runner fills in the hooks to the
@@ -99,12 +98,7 @@ bool RingPresent(PortContext& port);
 // Sends `command` and a line feed and carriage return (or `ending`) to `line`.
 void SendModemCommand(platform::Line& line, std::string_view command, std::string_view ending = "\n\r");
 
-// Acts on secondLineState: 1 hangs the second line up (off-hook, closed, state 0);
-// -1 (or any state but 0 and 1) arms it (state 2).
-void SecondLineControl(PortContext& port);
-// Answers a ring on the armed second line and hands both callers to the CB chat.
-// Called by SendLine and GetKey whenever they look at the line; returns at once
-// when the line is not armed or not ringing, and inside its own dialogue.
-void SecondLineRing(PortContext& port);
+// The second line's routines (SecondLineControl, SecondLineRing) are in
+// core/second_line.h.
 
 }  // namespace core

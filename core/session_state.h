@@ -37,77 +37,136 @@ struct SessionState {
 
   // commandLevel
   int16_t& viewCallerSwitch() { return commandLevel[16]; }
+  const int16_t& viewCallerSwitch() const { return commandLevel[16]; }
 
   // systemText
   std::string& boardName() { return systemText[1]; }
+  const std::string& boardName() const { return systemText[1]; }
 
   // userValue
   int16_t& userCode() { return userValue[1]; }
+  const int16_t& userCode() const { return userValue[1]; }
   int16_t& terminalWidth() { return userValue[2]; }
+  const int16_t& terminalWidth() const { return userValue[2]; }
   int16_t& screenLines() { return userValue[3]; }
+  const int16_t& screenLines() const { return userValue[3]; }
   int16_t& accessLevel() { return userValue[4]; }
+  const int16_t& accessLevel() const { return userValue[4]; }
   int16_t& nullsDelay() { return userValue[5]; }
+  const int16_t& nullsDelay() const { return userValue[5]; }
   int16_t& expertMode() { return userValue[6]; }
+  const int16_t& expertMode() const { return userValue[6]; }
   int16_t& uploadCount() { return userValue[7]; }
+  const int16_t& uploadCount() const { return userValue[7]; }
   int16_t& downloadCount() { return userValue[8]; }
+  const int16_t& downloadCount() const { return userValue[8]; }
   int16_t& defaultProtocol() { return userValue[9]; }
+  const int16_t& defaultProtocol() const { return userValue[9]; }
   int16_t& fileXferGrant() { return userValue[10]; }
+  const int16_t& fileXferGrant() const { return userValue[10]; }
   int16_t& computerType() { return userValue[11]; }
+  const int16_t& computerType() const { return userValue[11]; }
   int16_t& baudRate() { return userValue[13]; }
+  const int16_t& baudRate() const { return userValue[13]; }
   int16_t& macroMode() { return userValue[15]; }
+  const int16_t& macroMode() const { return userValue[15]; }
   int16_t& userRecordNumber() { return userValue[16]; }
+  const int16_t& userRecordNumber() const { return userValue[16]; }
 
   // userText
   std::string& firstName() { return userText[1]; }
+  const std::string& firstName() const { return userText[1]; }
   std::string& lastName() { return userText[2]; }
+  const std::string& lastName() const { return userText[2]; }
   std::string& password() { return userText[3]; }
+  const std::string& password() const { return userText[3]; }
   std::string& homeBaseName() { return userText[4]; }
+  const std::string& homeBaseName() const { return userText[4]; }
   std::string& termCode5() { return userText[5]; }
+  const std::string& termCode5() const { return userText[5]; }
   std::string& attrHighlight() { return userText[6]; }
+  const std::string& attrHighlight() const { return userText[6]; }
   std::string& attr(int n) { return userText[n]; }  // attr7 .. attr12
   std::string& attrNormal() { return userText[13]; }
+  const std::string& attrNormal() const { return userText[13]; }
   std::string& macroText() { return userText[14]; }
+  const std::string& macroText() const { return userText[14]; }
   std::string& previousCallDate() { return userText[15]; }
+  const std::string& previousCallDate() const { return userText[15]; }
   std::string& genderClass() { return userText[16]; }
+  const std::string& genderClass() const { return userText[16]; }
 
   // userInfo
   std::string& lastCallDate() { return userInfo[1]; }
+  const std::string& lastCallDate() const { return userInfo[1]; }
   std::string& birthDate() { return userInfo[2]; }
+  const std::string& birthDate() const { return userInfo[2]; }
   std::string& expiryDate() { return userInfo[3]; }
+  const std::string& expiryDate() const { return userInfo[3]; }
   std::string& messageBaseName() { return userInfo[4]; }
+  const std::string& messageBaseName() const { return userInfo[4]; }
   std::string& privateMailMode() { return userInfo[12]; }
+  const std::string& privateMailMode() const { return userInfo[12]; }
   std::string& mailCommand() { return userInfo[16]; }
+  const std::string& mailCommand() const { return userInfo[16]; }
 
   // userCount
   int32_t& dropFlag() { return userCount[1]; }
+  const int32_t& dropFlag() const { return userCount[1]; }
   int32_t& totalCalls() { return userCount[2]; }
+  const int32_t& totalCalls() const { return userCount[2]; }
   int32_t& privateMailCount() { return userCount[3]; }
+  const int32_t& privateMailCount() const { return userCount[3]; }
   int32_t& newMessageCount() { return userCount[4]; }
+  const int32_t& newMessageCount() const { return userCount[4]; }
   int32_t& privateFileCount() { return userCount[5]; }
+  const int32_t& privateFileCount() const { return userCount[5]; }
   int32_t& promotionLimit() { return userCount[6]; }
+  const int32_t& promotionLimit() const { return userCount[6]; }
   int32_t& sysopAlert() { return userCount[7]; }
+  const int32_t& sysopAlert() const { return userCount[7]; }
   int32_t& personalNotice() { return userCount[8]; }
+  const int32_t& personalNotice() const { return userCount[8]; }
   int32_t& baudCode() { return userCount[9]; }
+  const int32_t& baudCode() const { return userCount[9]; }
   int32_t& forcedMacroMode() { return userCount[10]; }
+  const int32_t& forcedMacroMode() const { return userCount[10]; }
   int32_t& lineSpeed() { return userCount[13]; }
+  const int32_t& lineSpeed() const { return userCount[13]; }
   int32_t& savedPortNumber() { return userCount[15]; }
+  const int32_t& savedPortNumber() const { return userCount[15]; }
   int32_t& carrierLost() { return userCount[16]; }
+  const int32_t& carrierLost() const { return userCount[16]; }
 
   // timeValue
   int32_t& dailyMinutes() { return timeValue[3]; }
+  const int32_t& dailyMinutes() const { return timeValue[3]; }
   int32_t& callMinutes() { return timeValue[4]; }
+  const int32_t& callMinutes() const { return timeValue[4]; }
   int32_t& chatMinutes() { return timeValue[5]; }
+  const int32_t& chatMinutes() const { return timeValue[5]; }
   int32_t& chatMinutesToday() { return timeValue[6]; }
+  const int32_t& chatMinutesToday() const { return timeValue[6]; }
   int32_t& minutesToday() { return timeValue[7]; }
+  const int32_t& minutesToday() const { return timeValue[7]; }
   int32_t& sessionEndMinute() { return timeValue[8]; }
+  const int32_t& sessionEndMinute() const { return timeValue[8]; }
   int32_t& logonMinute() { return timeValue[9]; }
+  const int32_t& logonMinute() const { return timeValue[9]; }
   int32_t& totalMinutes() { return timeValue[10]; }
+  const int32_t& totalMinutes() const { return timeValue[10]; }
   int32_t& mailEvent1() { return timeValue[11]; }
+  const int32_t& mailEvent1() const { return timeValue[11]; }
   int32_t& mailEvent2() { return timeValue[12]; }
+  const int32_t& mailEvent2() const { return timeValue[12]; }
   int32_t& sleepEndMinute() { return timeValue[13]; }
+  const int32_t& sleepEndMinute() const { return timeValue[13]; }
   int32_t& sleepStartMinute() { return timeValue[14]; }
+  const int32_t& sleepStartMinute() const { return timeValue[14]; }
   int32_t& jobEventMinute() { return timeValue[15]; }
+  const int32_t& jobEventMinute() const { return timeValue[15]; }
   int32_t& portNumber() { return timeValue[16]; }
+  const int32_t& portNumber() const { return timeValue[16]; }
 
   bool operator==(const SessionState&) const = default;
 };

@@ -7,13 +7,10 @@
 #include <string_view>
 
 #include "core/module.h"
+#include "core/module_files.h"
 
 namespace core {
 
-inline constexpr std::string_view kGoodbyeModule = "WBYE.OVL";
-inline constexpr std::string_view kMainMenuModule = "WMENU.OVL";
-inline constexpr std::string_view kSysopChatModule = "SYSTALK.OVL";
-inline constexpr std::string_view kEntryProgram = "WICK";
 inline constexpr std::string_view kErrorLog = "-ERRORS-.ERR";
 
 // The first steps of every module: channels 1..9 closed (each routine closes its

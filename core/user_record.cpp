@@ -15,40 +15,20 @@ constexpr int kTerminatorLine = 45;
 constexpr unsigned kUserFileMode = 0600;
 }  // namespace
 
-UserRecord::UserRecord() : bytes_(kUserRecordLength, ' ') { bytes_[229] = '$'; }
+UserRecord::UserRecord() : bytes_(kUserRecordLength, ' ') { bytes_[kUserRecordLength - 1] = '$'; }
 
 UserRecord::UserRecord(std::string_view bytes) : bytes_(bytes.substr(0, kUserRecordLength)) {
   bytes_.resize(kUserRecordLength, ' ');
 }
 
-std::string UserRecord::Field(size_t offset, size_t length) const {
-  if (offset >= bytes_.size()) return {};
-  return bytes_.substr(offset, length);
-}
-
-void UserRecord::SetField(size_t offset, size_t length, std::string_view text) {
-  if (offset >= bytes_.size()) return;
-  length = std::min(length, bytes_.size() - offset);
-  bytes_.replace(offset, length, PadRight(text, length));
-}
-
-long UserRecord::NumberField(size_t offset, size_t length) const {
-  const std::string f = Field(offset, length);
-  size_t i = f.find_first_not_of(' ');
-  long v = 0;
-  for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) v = v * 10 + (f[i] - '0');
-  return v;
-}
-
-void UserRecord::SetNumberField(size_t offset, size_t length, long value) {
-  SetField(offset, length, Left(Bare(value < 0 ? -value : value), length));
-}
-
 bool UserRecord::IsFree() const {
-  return bytes_.compare(kLastNameOffset, 10, std::string(10, ' ')) == 0;
+  return bytes_.compare(kLastName.offset, 10, std::string(10, ' ')) == 0;
 }
 
-void UserRecord::Free() { bytes_.replace(kLastNameOffset, 25, std::string(25, ' ')); }
+void UserRecord::Free() {
+  Set(kLastName, "");
+  Set(kPassword, "");
+}
 
 UserDef ReadUserDef(const platform::DosFiles& files) {
   UserDef def;
@@ -127,21 +107,24 @@ UserRecord buildUserTemplate(const UserDef& def, SessionState& state, double tim
       t.bytes().replace(line.offset(), std::min(length, kUserRecordLength - line.offset()),
                         line.defaultText.substr(0, std::min(length, kUserRecordLength - line.offset())));
   }
-  state.firstName() = RightTrim(t.Field(5, 15));
-  state.lastName() = RightTrim(t.Field(20, 15));
-  state.terminalWidth() = int16_t(t.NumberField(115, 3));
-  state.screenLines() = int16_t(t.NumberField(118, 2));
-  state.accessLevel() = int16_t(t.NumberField(120, 1));
-  state.nullsDelay() = int16_t(t.NumberField(121, 3));
-  state.expertMode() = int16_t(t.NumberField(124, 1));
-  for (int i = 9; i <= 12; ++i) state.userValue[size_t(i)] = int16_t(t.NumberField(size_t(122 + i), 1));
-  state.dailyMinutes() = int32_t(t.NumberField(135, 3));
-  state.callMinutes() = int32_t(t.NumberField(138, 3));
-  state.chatMinutes() = int32_t(t.NumberField(141, 3));
+  state.firstName() = RightTrim(t.firstName());
+  state.lastName() = RightTrim(t.lastName());
+  state.terminalWidth() = int16_t(t.terminalWidth());
+  state.screenLines() = int16_t(t.screenLines());
+  state.accessLevel() = int16_t(t.accessLevel());
+  state.nullsDelay() = int16_t(t.nullsDelay());
+  state.expertMode() = int16_t(t.expertMode());
+  state.defaultProtocol() = int16_t(t.defaultProtocol());
+  state.fileXferGrant() = int16_t(t.userFlag10());
+  state.computerType() = int16_t(t.computerType());
+  state.userValue[12] = int16_t(t.userFlag12());
+  state.dailyMinutes() = int32_t(t.dailyMinutes());
+  state.callMinutes() = int32_t(t.callMinutes());
+  state.chatMinutes() = int32_t(t.chatMinutes());
   // Until a caller has logged on, this call's limit counts from now.
-  state.sessionEndMinute() = int32_t(RoundHalfEven(timerSeconds / 60.0 + state.callMinutes()) % 1440);
+  state.sessionEndMinute() = RoundedMinute(timerSeconds, state.callMinutes());
   if (!TerminatorLineIsRight(def)) throw UserFileError("ERROR in termination of USER.DEF file ", 12, 12);
-  t.bytes()[229] = '$';
+  t.bytes()[kUserRecordLength - 1] = '$';
   return t;
 }
 
@@ -177,6 +160,30 @@ void loadUserRecord(const UserDef& def, const UserFile& users, long recordNumber
   }
 }
 
+std::string AsStored(std::string_view typed, size_t width) { return RightTrim(typed.substr(0, width)); }
+
+namespace {
+
+bool FieldHolds(std::string_view record, FixedField field, std::string_view typed) {
+  if (record.size() < field.offset + field.length) return false;
+  return RightTrim(record.substr(field.offset, field.length)) == AsStored(typed, field.length);
+}
+
+}  // namespace
+
+bool PasswordMatches(std::string_view record, std::string_view typedPassword) {
+  return FieldHolds(record, UserRecord::kPassword, typedPassword);
+}
+
+bool LastNameMatches(std::string_view record, std::string_view typedLastName) {
+  return FieldHolds(record, UserRecord::kLastName, typedLastName);
+}
+
+bool NameMatches(std::string_view record, std::string_view typedFirstName, std::string_view typedLastName) {
+  return FieldHolds(record, UserRecord::kFirstName, typedFirstName) &&
+         LastNameMatches(record, typedLastName);
+}
+
 long findFreeRecord(const UserFile& users, UserRecord& newRecord, SessionState& state) {
   // One read of the whole file, scanned in place: registration must not grow slow as
   // the user file grows.
@@ -184,10 +191,10 @@ long findFreeRecord(const UserFile& users, UserRecord& newRecord, SessionState& 
   const size_t count = all.size() / kUserRecordLength;
   static const std::string blank(10, ' ');
   for (size_t i = 0; i < count; ++i)
-    if (all.compare(i * kUserRecordLength + UserRecord::kLastNameOffset, 10, blank) == 0)
+    if (all.compare(i * kUserRecordLength + UserRecord::kLastName.offset, 10, blank) == 0)
       return long(i + 1);
   if (count == 0) {
-    newRecord.SetNumberField(UserRecord::kAccessLevelOffset, 1, 9);
+    newRecord.SetNumber(UserRecord::kAccessLevel, 9);
     state.accessLevel() = 9;
   }
   return long(count + 1);

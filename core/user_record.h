@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/fixed_field.h"
 #include "core/session_state.h"
 
 namespace platform {
@@ -20,7 +21,8 @@ namespace core {
 inline constexpr size_t kUserRecordLength = 230;
 
 // A view over the record's bytes; every field blank-padded text, numbers as
-// left-aligned digits, dates "YYMMDD".
+// left-aligned digits, dates "YYMMDD". Each field stands once, in the table below,
+// under the name USER.DEF gives it.
 class UserRecord {
  public:
   UserRecord();  // 230 blanks with "$" at the end
@@ -29,103 +31,190 @@ class UserRecord {
   const std::string& bytes() const { return bytes_; }
   std::string& bytes() { return bytes_; }
 
-  // The raw field at `offset`, `length` bytes.
-  std::string Field(size_t offset, size_t length) const;
-  void SetField(size_t offset, size_t length, std::string_view text);  // blank-padded
-  // The leading decimal number of a field (blank or not a number gives 0).
-  long NumberField(size_t offset, size_t length) const;
-  // Digits without sign or blank, left-aligned, blank-padded; a number wider than the
-  // field keeps its leftmost digits.
-  void SetNumberField(size_t offset, size_t length, long value);
+  // The fields, in USER.DEF's order.
+  static constexpr FixedField kUserCode{0, 5, "userCode"};
+  static constexpr FixedField kFirstName{5, 15, "firstName"};
+  static constexpr FixedField kLastName{20, 15, "lastName"};
+  static constexpr FixedField kPassword{35, 10, "password"};
+  static constexpr FixedField kAddress{45, 20, "address"};
+  static constexpr FixedField kHomeBaseName{65, 8, "homeBaseName"};
+  static constexpr FixedField kCity{73, 15, "city"};
+  static constexpr FixedField kState{88, 2, "state"};
+  static constexpr FixedField kZipCode{90, 10, "zipCode"};
+  static constexpr FixedField kPhone{100, 15, "phone"};
+  static constexpr FixedField kTerminalWidth{115, 3, "terminalWidth"};
+  static constexpr FixedField kScreenLines{118, 2, "screenLines"};
+  static constexpr FixedField kAccessLevel{120, 1, "accessLevel"};
+  static constexpr FixedField kNullsDelay{121, 3, "nullsDelay"};
+  static constexpr FixedField kExpertMode{124, 1, "expertMode"};
+  static constexpr FixedField kUploadCount{125, 3, "uploadCount"};
+  static constexpr FixedField kDownloadCount{128, 3, "downloadCount"};
+  static constexpr FixedField kDefaultProtocol{131, 1, "defaultProtocol"};
+  static constexpr FixedField kUserFlag10{132, 1, "userFlag10"};
+  static constexpr FixedField kComputerType{133, 1, "computerType"};
+  static constexpr FixedField kUserFlag12{134, 1, "userFlag12"};
+  static constexpr FixedField kDailyMinutes{135, 3, "dailyMinutes"};
+  static constexpr FixedField kCallMinutes{138, 3, "callMinutes"};
+  static constexpr FixedField kChatMinutes{141, 3, "chatMinutes"};
+  static constexpr FixedField kChatMinutesToday{144, 3, "chatMinutesToday"};
+  static constexpr FixedField kMinutesToday{147, 3, "minutesToday"};
+  static constexpr FixedField kTotalMinutes{150, 10, "totalMinutes"};
+  static constexpr FixedField kLastCallDate{161, 6, "lastCallDate"};
+  static constexpr FixedField kBirthDate{167, 6, "birthDate"};
+  static constexpr FixedField kExpiryDate{173, 6, "expiryDate"};
+  static constexpr FixedField kDropFlag{179, 1, "dropFlag"};
+  static constexpr FixedField kTotalCalls{180, 4, "totalCalls"};
+  static constexpr FixedField kPrivateMailCount{184, 1, "privateMailCount"};
+  static constexpr FixedField kNewMessageCount{185, 2, "newMessageCount"};
+  static constexpr FixedField kPrivateFileCount{187, 1, "privateFileCount"};
+  static constexpr FixedField kPromotionLimit{188, 1, "promotionLimit"};
+  static constexpr FixedField kSysopAlert{189, 1, "sysopAlert"};
+  static constexpr FixedField kPersonalNotice{190, 1, "personalNotice"};
+  static constexpr FixedField kBaudCode{191, 1, "baudCode"};
+  static constexpr FixedField kForcedMacroMode{192, 1, "forcedMacroMode"};
+  static constexpr FixedField kSex{193, 1, "sex"};
+  static constexpr FixedField kChurchRole{194, 1, "churchRole"};
+  static constexpr FixedField kMacroMode{195, 1, "macroMode"};
+  static constexpr FixedField kMacroText{196, 32, "macroText"};
+  static constexpr std::array<FixedField, 44> kFields{
+      kUserCode, kFirstName, kLastName, kPassword, kAddress, kHomeBaseName, kCity, kState, kZipCode,
+      kPhone, kTerminalWidth, kScreenLines, kAccessLevel, kNullsDelay, kExpertMode, kUploadCount,
+      kDownloadCount, kDefaultProtocol, kUserFlag10, kComputerType, kUserFlag12, kDailyMinutes,
+      kCallMinutes, kChatMinutes, kChatMinutesToday, kMinutesToday, kTotalMinutes, kLastCallDate,
+      kBirthDate, kExpiryDate, kDropFlag, kTotalCalls, kPrivateMailCount, kNewMessageCount,
+      kPrivateFileCount, kPromotionLimit, kSysopAlert, kPersonalNotice, kBaudCode, kForcedMacroMode,
+      kSex, kChurchRole, kMacroMode, kMacroText,
+  };
+
+  // A field's bytes, its number (as the board reads numbers), and writing it: text
+  // blank-padded, a number as its digits (see SetFieldNumber).
+  std::string Text(FixedField f) const { return FieldText(bytes_, f); }
+  long Number(FixedField f) const { return FieldNumber(bytes_, f); }
+  void Set(FixedField f, std::string_view text) { SetFieldText(bytes_, f, text); }
+  void SetNumber(FixedField f, long value) { SetFieldNumber(bytes_, f, value); }
+
+  // The same by offset and length, for fields USER.DEF places.
+  std::string Field(size_t offset, size_t length) const { return Text({offset, length}); }
+  void SetField(size_t offset, size_t length, std::string_view text) { Set({offset, length}, text); }
+  long NumberField(size_t offset, size_t length) const { return Number({offset, length}); }
+  void SetNumberField(size_t offset, size_t length, long value) { SetNumber({offset, length}, value); }
 
   // Fields by name.
-  std::string userCode() const { return Field(0, 5); }
-  std::string firstName() const { return Field(5, 15); }
-  std::string lastName() const { return Field(20, 15); }
-  std::string password() const { return Field(35, 10); }
-  std::string address() const { return Field(45, 20); }
-  std::string homeBaseName() const { return Field(65, 8); }
-  std::string city() const { return Field(73, 15); }
-  std::string state() const { return Field(88, 2); }
-  std::string zipCode() const { return Field(90, 10); }
-  std::string phone() const { return Field(100, 15); }
-  long terminalWidth() const { return NumberField(115, 3); }
-  long screenLines() const { return NumberField(118, 2); }
-  long accessLevel() const { return NumberField(120, 1); }
-  long nullsDelay() const { return NumberField(121, 3); }
-  long expertMode() const { return NumberField(124, 1); }
-  long uploadCount() const { return NumberField(125, 3); }
-  long downloadCount() const { return NumberField(128, 3); }
-  long defaultProtocol() const { return NumberField(131, 1); }
-  long userFlag10() const { return NumberField(132, 1); }
-  long computerType() const { return NumberField(133, 1); }
-  long userFlag12() const { return NumberField(134, 1); }
-  long dailyMinutes() const { return NumberField(135, 3); }
-  long callMinutes() const { return NumberField(138, 3); }
-  long chatMinutes() const { return NumberField(141, 3); }
-  long chatMinutesToday() const { return NumberField(144, 3); }
-  long minutesToday() const { return NumberField(147, 3); }
-  long totalMinutes() const { return NumberField(150, 10); }
-  std::string lastCallDate() const { return Field(161, 6); }
-  std::string birthDate() const { return Field(167, 6); }
-  std::string expiryDate() const { return Field(173, 6); }
-  std::string dropFlag() const { return Field(179, 1); }
-  long totalCalls() const { return NumberField(180, 4); }
-  std::string sex() const { return Field(193, 1); }
-  std::string churchRole() const { return Field(194, 1); }
-  std::string macroMode() const { return Field(195, 1); }
-  std::string macroText() const { return Field(196, 32); }
-  char endMarker() const { return bytes_[229]; }
+  std::string userCode() const { return Text(kUserCode); }
+  std::string firstName() const { return Text(kFirstName); }
+  std::string lastName() const { return Text(kLastName); }
+  std::string password() const { return Text(kPassword); }
+  std::string address() const { return Text(kAddress); }
+  std::string homeBaseName() const { return Text(kHomeBaseName); }
+  std::string city() const { return Text(kCity); }
+  std::string state() const { return Text(kState); }
+  std::string zipCode() const { return Text(kZipCode); }
+  std::string phone() const { return Text(kPhone); }
+  long terminalWidth() const { return Number(kTerminalWidth); }
+  long screenLines() const { return Number(kScreenLines); }
+  long accessLevel() const { return Number(kAccessLevel); }
+  long nullsDelay() const { return Number(kNullsDelay); }
+  long expertMode() const { return Number(kExpertMode); }
+  long uploadCount() const { return Number(kUploadCount); }
+  long downloadCount() const { return Number(kDownloadCount); }
+  long defaultProtocol() const { return Number(kDefaultProtocol); }
+  long userFlag10() const { return Number(kUserFlag10); }
+  long computerType() const { return Number(kComputerType); }
+  long userFlag12() const { return Number(kUserFlag12); }
+  long dailyMinutes() const { return Number(kDailyMinutes); }
+  long callMinutes() const { return Number(kCallMinutes); }
+  long chatMinutes() const { return Number(kChatMinutes); }
+  long chatMinutesToday() const { return Number(kChatMinutesToday); }
+  long minutesToday() const { return Number(kMinutesToday); }
+  long totalMinutes() const { return Number(kTotalMinutes); }
+  std::string lastCallDate() const { return Text(kLastCallDate); }
+  std::string birthDate() const { return Text(kBirthDate); }
+  std::string expiryDate() const { return Text(kExpiryDate); }
+  std::string dropFlag() const { return Text(kDropFlag); }
+  long totalCalls() const { return Number(kTotalCalls); }
+  long privateMailCount() const { return Number(kPrivateMailCount); }
+  long newMessageCount() const { return Number(kNewMessageCount); }
+  long privateFileCount() const { return Number(kPrivateFileCount); }
+  long promotionLimit() const { return Number(kPromotionLimit); }
+  long sysopAlert() const { return Number(kSysopAlert); }
+  long personalNotice() const { return Number(kPersonalNotice); }
+  std::string baudCode() const { return Text(kBaudCode); }
+  long forcedMacroMode() const { return Number(kForcedMacroMode); }
+  std::string sex() const { return Text(kSex); }
+  std::string churchRole() const { return Text(kChurchRole); }
+  std::string macroMode() const { return Text(kMacroMode); }
+  std::string macroText() const { return Text(kMacroText); }
+  char endMarker() const { return bytes_[kUserRecordLength - 1]; }
 
-  // A record whose last name (offsets 20..29) is all blanks is free.
+  // A record whose last name's first ten characters are all blanks is free.
   bool IsFree() const;
   // The sysop's wipe-out: last name and password (offsets 20..44) blanked.
   void Free();
 
-  // The fields' offsets, for the modules that read or write single fields.
-  static constexpr size_t kUserCodeOffset = 0;
-  static constexpr size_t kFirstNameOffset = 5;
-  static constexpr size_t kPasswordOffset = 35;
-  static constexpr size_t kAddressOffset = 45;
-  static constexpr size_t kHomeBaseNameOffset = 65;
-  static constexpr size_t kCityOffset = 73;
-  static constexpr size_t kStateOffset = 88;
-  static constexpr size_t kZipCodeOffset = 90;
-  static constexpr size_t kPhoneOffset = 100;
-  static constexpr size_t kScreenLinesOffset = 118;
-  static constexpr size_t kNullsDelayOffset = 121;
-  static constexpr size_t kComputerTypeOffset = 133;
-  static constexpr size_t kDailyMinutesOffset = 135;
-  static constexpr size_t kCallMinutesOffset = 138;
-  static constexpr size_t kChatMinutesOffset = 141;
-  static constexpr size_t kBirthDateOffset = 167;
-  static constexpr size_t kPrivateMailCountOffset = 184;  // 1 digit, message module
-  static constexpr size_t kSexOffset = 193;
-  static constexpr size_t kChurchRoleOffset = 194;
-  static constexpr size_t kLastNameOffset = 20;
-  static constexpr size_t kTerminalWidthOffset = 115;
-  static constexpr size_t kAccessLevelOffset = 120;
-  static constexpr size_t kExpertModeOffset = 124;
-  static constexpr size_t kUploadCountOffset = 125;
-  static constexpr size_t kDownloadCountOffset = 128;
-  static constexpr size_t kUserFlag10Offset = 132;
-  static constexpr size_t kUserFlag12Offset = 134;
-  static constexpr size_t kChatMinutesTodayOffset = 144;
-  static constexpr size_t kMinutesTodayOffset = 147;
-  static constexpr size_t kTotalMinutesOffset = 150;
-  static constexpr size_t kLastCallDateOffset = 161;
-  static constexpr size_t kExpiryDateOffset = 173;
-  static constexpr size_t kDropFlagOffset = 179;
-  static constexpr size_t kTotalCallsOffset = 180;
-  static constexpr size_t kNewMessageCountOffset = 185;   // 2 digits, message module
-  static constexpr size_t kPrivateFileCountOffset = 187;  // 1 digit, file module
-  static constexpr size_t kBaudCodeOffset = 191;
-  static constexpr size_t kMacroModeOffset = 195;
-  static constexpr size_t kMacroTextOffset = 196;
+  // The fields' offsets, as the modules first named them.
+  static constexpr size_t kUserCodeOffset = kUserCode.offset;
+  static constexpr size_t kFirstNameOffset = kFirstName.offset;
+  static constexpr size_t kLastNameOffset = kLastName.offset;
+  static constexpr size_t kPasswordOffset = kPassword.offset;
+  static constexpr size_t kAddressOffset = kAddress.offset;
+  static constexpr size_t kHomeBaseNameOffset = kHomeBaseName.offset;
+  static constexpr size_t kCityOffset = kCity.offset;
+  static constexpr size_t kStateOffset = kState.offset;
+  static constexpr size_t kZipCodeOffset = kZipCode.offset;
+  static constexpr size_t kPhoneOffset = kPhone.offset;
+  static constexpr size_t kTerminalWidthOffset = kTerminalWidth.offset;
+  static constexpr size_t kScreenLinesOffset = kScreenLines.offset;
+  static constexpr size_t kAccessLevelOffset = kAccessLevel.offset;
+  static constexpr size_t kNullsDelayOffset = kNullsDelay.offset;
+  static constexpr size_t kExpertModeOffset = kExpertMode.offset;
+  static constexpr size_t kUploadCountOffset = kUploadCount.offset;
+  static constexpr size_t kDownloadCountOffset = kDownloadCount.offset;
+  static constexpr size_t kDefaultProtocolOffset = kDefaultProtocol.offset;
+  static constexpr size_t kUserFlag10Offset = kUserFlag10.offset;
+  static constexpr size_t kComputerTypeOffset = kComputerType.offset;
+  static constexpr size_t kUserFlag12Offset = kUserFlag12.offset;
+  static constexpr size_t kDailyMinutesOffset = kDailyMinutes.offset;
+  static constexpr size_t kCallMinutesOffset = kCallMinutes.offset;
+  static constexpr size_t kChatMinutesOffset = kChatMinutes.offset;
+  static constexpr size_t kChatMinutesTodayOffset = kChatMinutesToday.offset;
+  static constexpr size_t kMinutesTodayOffset = kMinutesToday.offset;
+  static constexpr size_t kTotalMinutesOffset = kTotalMinutes.offset;
+  static constexpr size_t kLastCallDateOffset = kLastCallDate.offset;
+  static constexpr size_t kBirthDateOffset = kBirthDate.offset;
+  static constexpr size_t kExpiryDateOffset = kExpiryDate.offset;
+  static constexpr size_t kDropFlagOffset = kDropFlag.offset;
+  static constexpr size_t kTotalCallsOffset = kTotalCalls.offset;
+  static constexpr size_t kPrivateMailCountOffset = kPrivateMailCount.offset;
+  static constexpr size_t kNewMessageCountOffset = kNewMessageCount.offset;
+  static constexpr size_t kPrivateFileCountOffset = kPrivateFileCount.offset;
+  static constexpr size_t kPromotionLimitOffset = kPromotionLimit.offset;
+  static constexpr size_t kSysopAlertOffset = kSysopAlert.offset;
+  static constexpr size_t kPersonalNoticeOffset = kPersonalNotice.offset;
+  static constexpr size_t kBaudCodeOffset = kBaudCode.offset;
+  static constexpr size_t kForcedMacroModeOffset = kForcedMacroMode.offset;
+  static constexpr size_t kSexOffset = kSex.offset;
+  static constexpr size_t kChurchRoleOffset = kChurchRole.offset;
+  static constexpr size_t kMacroModeOffset = kMacroMode.offset;
+  static constexpr size_t kMacroTextOffset = kMacroText.offset;
 
  private:
   std::string bytes_;
 };
+
+// Names and passwords as the record keeps them. Registration stores the first 15
+// characters of each name and the first 10 of the password; whatever checks a
+// name or password a caller types (the logon, the second line's logon, a new
+// user's name) compares it in that same form, so that what registration took
+// also logs on.
+inline constexpr size_t kNameWidth = UserRecord::kLastName.length;
+inline constexpr size_t kPasswordWidth = UserRecord::kPassword.length;
+// What the caller typed, cut to a field of `width` and without trailing blanks.
+std::string AsStored(std::string_view typed, size_t width);
+// The checks over a record's 230 bytes (a UserRecord's bytes() or a slice of the
+// whole file), each field right-trimmed.
+bool PasswordMatches(std::string_view record, std::string_view typedPassword);
+bool LastNameMatches(std::string_view record, std::string_view typedLastName);
+bool NameMatches(std::string_view record, std::string_view typedFirstName, std::string_view typedLastName);
 
 // One line of USER.DEF: name, 1-based position, length, default text.
 struct UserDefLine {

@@ -37,6 +37,7 @@ void ConnectHandling(Wick& w) {
   Module& m = w.m;
   core::PortContext& port = w.Port();
   StartCallClock(m);
+  w.answeredAt = m.clock.Timer();
   if (m.s.viewCallerSwitch() > 0) {
     m.console.PrintLine("Connect" + core::Signed(m.s.baudRate()) + " baud at " + core::TimeText(m) + " on " +
                         core::DateText(m));
@@ -64,7 +65,7 @@ void ConnectHandling(Wick& w) {
     if (m.callerLine) m.callerLine->Read(received);
     if (!signature.empty() && received.find(signature) != std::string::npos) {
       m.s.mailCommand() = "";
-      core::HandOver(m, "NETMAIL.OVL");
+      core::HandOver(m, core::kNetMailModule);
     }
     for (const MailerWord& mailer : kMailers) {
       if (received.find(mailer.word) == std::string::npos) continue;

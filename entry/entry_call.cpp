@@ -1,5 +1,7 @@
 #include "entry/entry_call.h"
 
+#include "entry/logon.h"
+
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
@@ -33,6 +35,28 @@ void UseEntryConsole(core::Module& m, EntryCall& call) {
     WriteTrashCanLine(mm, "too many garbage characters");
     DropLineAndRestart(mm, *c);
   };
+  o.preLogonLimit = nullptr;
+  if (call.answeredAt) o.preLogonLimit = [c](core::Module& mm) { PreLogonLimit(mm, *c); };
+}
+
+void PreLogonLimit(core::Module& m, EntryCall& call) {
+  if (!call.answeredAt || core::IsLocalCall(m)) return;
+  long minutes = call.userTemplate.callMinutes();
+  // A default of no minutes would hang up every caller at the answer.
+  if (minutes <= 0) minutes = AllowanceFor(0).callMinutes;
+  double elapsed = m.clock.Timer() - *call.answeredAt;
+  if (elapsed < 0) elapsed += 86400;  // across midnight
+  if (elapsed < double(minutes) * 60) return;
+  EndPreLogonLimit(m, call);
+  core::SendDirect(m, "");
+  core::SendDirect(m, "Time Expired for this Call");
+  core::SendDirect(m, "");
+  DropLineAndRestart(m, call);
+}
+
+void EndPreLogonLimit(core::Module& m, EntryCall& call) {
+  call.answeredAt.reset();
+  m.options.preLogonLimit = nullptr;
 }
 
 void DropLineAndRestart(core::Module& m, EntryCall& call) {

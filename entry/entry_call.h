@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ struct EntryCall {
   int eventMinute = 0;            // the command line's next event, 0 = none
   // Hangs up the caller's line. Empty: DTR off for 2 seconds, then on again.
   std::function<void(core::Module&)> hangUp;
+  // When the caller was answered (time of day): from then on a caller who has not
+  // logged on (or gone on to look around) has the new user's minutes per call.
+  std::optional<double> answeredAt;
 
   // The logon's own variables.
   std::string logonAnswer;
@@ -44,6 +48,13 @@ struct EntryCall {
 // Switches `m` to the entry program's console variant for the dialogues of `call`
 // (which must outlive them).
 void UseEntryConsole(core::Module& m, EntryCall& call);
+
+// The bound on the call before the logon: a remote caller still in the dialogues
+// when the new user's minutes per call (USER.DEF's default) have passed since the
+// answer is told the time has expired and hung up.
+void PreLogonLimit(core::Module& m, EntryCall& call);
+// The caller is in (logged on or looking around): the bound no longer runs.
+void EndPreLogonLimit(core::Module& m, EntryCall& call);
 
 // Hangs up and restarts the entry program for the next caller. Does not return.
 [[noreturn]] void DropLineAndRestart(core::Module& m, EntryCall& call);

@@ -17,23 +17,12 @@
 namespace entry {
 namespace {
 
-constexpr std::string_view kBoardListModule = "BBS.OVL";
 constexpr int kMaxNameTries = 3;
 constexpr size_t kDotEvery = 50;
 constexpr int kMinutesPerDay = 1440;
 constexpr char kBell = 7;
 
-// Record fields the logon compares and writes.
-constexpr size_t kPasswordOffset = core::UserRecord::kPasswordOffset;
-constexpr size_t kPasswordLength = 10;
-constexpr size_t kLastNameLength = 15;
-constexpr size_t kDailyMinutesOffset = core::UserRecord::kDailyMinutesOffset;
-constexpr size_t kCallMinutesOffset = core::UserRecord::kCallMinutesOffset;
-
-std::string_view RightTrimmed(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-}
+// Record fields the logon writes.
 
 bool EventLimitApplies(int logonMinute, int callMinutes, int eventMinute) {
   if (eventMinute < 1 || eventMinute >= kMinutesPerDay) return false;
@@ -45,8 +34,8 @@ bool EventLimitApplies(int logonMinute, int callMinutes, int eventMinute) {
 void NewDayReset(core::Module& m, EntryCall& call) {
   m.s.chatMinutesToday() = 0;
   m.s.minutesToday() = 0;
-  call.recordText.SetField(core::UserRecord::kChatMinutesTodayOffset, 3, "0");
-  call.recordText.SetField(core::UserRecord::kMinutesTodayOffset, 3, "0");
+  call.recordText.Set(core::UserRecord::kChatMinutesToday, "0");
+  call.recordText.Set(core::UserRecord::kMinutesToday, "0");
 }
 
 // Callers up to the promotion limit get the table's allowance; above it the
@@ -57,19 +46,20 @@ void AllowanceChoice(core::Module& m, EntryCall& call) {
   m.s.dailyMinutes() = a.dailyMinutes;
   m.s.callMinutes() = a.callMinutes;
   m.s.chatMinutes() = a.chatMinutes;
-  call.recordText.SetNumberField(kDailyMinutesOffset, 3, a.dailyMinutes);
-  call.recordText.SetNumberField(kCallMinutesOffset, 3, a.callMinutes);
+  call.recordText.SetNumber(core::UserRecord::kDailyMinutes, a.dailyMinutes);
+  call.recordText.SetNumber(core::UserRecord::kCallMinutes, a.callMinutes);
 }
 
 void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
   m.s.accessLevel() = int16_t(level);
-  call.recordText.SetNumberField(core::UserRecord::kAccessLevelOffset, 1, level);
+  call.recordText.SetNumber(core::UserRecord::kAccessLevel, level);
 }
 
 // Steps from the logon minute on, shared by the found caller and the new user.
 [[noreturn]] void FinishLogon(core::Module& m, EntryCall& call) {
   core::SessionState& s = m.s;
-  s.logonMinute() = int(core::RoundHalfEven(m.clock.Timer() / 60.0)) % kMinutesPerDay;
+  EndPreLogonLimit(m, call);
+  s.logonMinute() = core::RoundedMinute(m.clock.Timer());
   if (s.minutesToday() >= s.dailyMinutes() && s.accessLevel() < 7) {
     core::Send(m, s.attr(8) + "Sorry, you used all of your available time today. Call back tomorrow." +
                       s.attr(9));
@@ -82,9 +72,9 @@ void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
                                           s.dailyMinutes() - s.minutesToday(), call.eventMinute);
 
   s.totalCalls() += 1;
-  call.recordText.SetNumberField(core::UserRecord::kTotalCallsOffset, 4, s.totalCalls());
-  call.recordText.SetField(core::UserRecord::kBaudCodeOffset, 1,
-                           s.baudRate() == 0 ? std::string("x") : core::Bare(s.baudRate()).substr(0, 1));
+  call.recordText.SetNumber(core::UserRecord::kTotalCalls, s.totalCalls());
+  call.recordText.Set(core::UserRecord::kBaudCode,
+                      s.baudRate() == 0 ? std::string("x") : core::Bare(s.baudRate()).substr(0, 1));
 
   const std::string who = s.firstName() + " " + s.lastName() + "," + core::Bare(s.userRecordNumber());
   if (s.personalNotice() != 0) {
@@ -122,7 +112,7 @@ void NamePrompt(core::Module& m, EntryCall& call) {
       core::Prompt(m, "First & Last names:");
       core::LineInput(m);
       call.logonAnswer = m.inputLine;
-      if (call.logonAnswer == "BBS") core::HandOver(m, kBoardListModule);
+      if (call.logonAnswer == "BBS") core::HandOver(m, core::kBoardListModule);
       if (call.logonAnswer.empty()) {
         NewUserQuestion(m, call);
         continue;
@@ -181,9 +171,10 @@ long SearchUsers(core::Module& m, EntryCall& call) {
     if (i > long(kDotEvery) && i % long(kDotEvery) == 0) SendRaw(m, ".");
     std::string_view r = std::string_view(all).substr(size_t(i - 1) * core::kUserRecordLength,
                                                       core::kUserRecordLength);
-    bool passwordMatches = RightTrimmed(r.substr(kPasswordOffset, kPasswordLength)) == password;
-    bool nameMatches = RightTrimmed(r.substr(core::UserRecord::kLastNameOffset, kLastNameLength)) == lastName;
-    if (passwordMatches && (nameMatches || i == call.wantedRecord)) return i;
+    // The typed text is compared as registration stored it: a 12-character password
+    // logs on by its first 10.
+    if (core::PasswordMatches(r, password) && (i == call.wantedRecord || core::LastNameMatches(r, lastName)))
+      return i;
     // A record number tests that record and the next one only.
     if (call.wantedRecord > 0 && call.wantedRecord < i) return 0;
   }
@@ -217,7 +208,7 @@ void LogonProper(core::Module& m, EntryCall& call, long record) {
   bool keepAllowances = false;
   if (s.accessLevel() <= 4 && s.dropFlag() != 0 && s.expiryDate() != "000000") {
     ShowTextFile(m, "BADLOG.INF");
-    call.recordText.SetField(core::UserRecord::kDropFlagOffset, 1, "0");
+    call.recordText.Set(core::UserRecord::kDropFlag, "0");
     // Level 0 stays 0: the one-digit field cannot hold -1.
     SetAccessLevel(m, call, std::max(0, s.accessLevel() - 1));
   } else if (s.lastCallDate() != call.todayDate) {
@@ -230,17 +221,17 @@ void LogonProper(core::Module& m, EntryCall& call, long record) {
         SetAccessLevel(m, call, s.accessLevel() + 1);
       if (s.accessLevel() > 4) {
         s.expertMode() = 1;
-        call.recordText.SetField(core::UserRecord::kExpertModeOffset, 1, "1");
+        call.recordText.Set(core::UserRecord::kExpertMode, "1");
       }
       if (s.accessLevel() > 2) {
         s.userValue[12] = 1;
-        call.recordText.SetField(core::UserRecord::kUserFlag12Offset, 1, "1");
+        call.recordText.Set(core::UserRecord::kUserFlag12, "1");
       }
     }
   }
   if (!keepAllowances) {
     s.expiryDate() = ExpiryFromToday(m);
-    call.recordText.SetField(core::UserRecord::kExpiryDateOffset, 6, s.expiryDate());
+    call.recordText.Set(core::UserRecord::kExpiryDate, s.expiryDate());
     if (s.lastCallDate() != call.todayDate) {
       NewDayReset(m, call);
       AllowanceChoice(m, call);

@@ -21,19 +21,6 @@ constexpr long kWarnAt = 5;
 constexpr long kRejectAt = 12;
 
 // Record offsets the questionnaire fills.
-constexpr size_t kFirstNameOffset = core::UserRecord::kFirstNameOffset;
-constexpr size_t kPasswordOffset = core::UserRecord::kPasswordOffset;
-constexpr size_t kAddressOffset = core::UserRecord::kAddressOffset;
-constexpr size_t kCityOffset = core::UserRecord::kCityOffset;
-constexpr size_t kStateOffset = core::UserRecord::kStateOffset;
-constexpr size_t kZipOffset = core::UserRecord::kZipCodeOffset;
-constexpr size_t kPhoneOffset = core::UserRecord::kPhoneOffset;
-constexpr size_t kScreenLinesOffset = core::UserRecord::kScreenLinesOffset;
-constexpr size_t kNullsOffset = core::UserRecord::kNullsDelayOffset;
-constexpr size_t kComputerOffset = core::UserRecord::kComputerTypeOffset;
-constexpr size_t kBirthDateOffset = core::UserRecord::kBirthDateOffset;
-constexpr size_t kSexOffset = core::UserRecord::kSexOffset;
-constexpr size_t kChurchRoleOffset = core::UserRecord::kChurchRoleOffset;
 
 std::string Bells(std::string_view text) { return std::string(1, kBell) + std::string(text) + std::string(1, kBell); }
 
@@ -53,9 +40,48 @@ std::string Ask(core::Module& m, EntryCall& call, Application& app, std::string_
   return m.inputLine;
 }
 
+// A question asked again on a refused answer counts the refusal in the garbage
+// count, so that a caller cannot hold the line with answers that are never taken.
+void AskedAgain(core::Module& m) { core::CountGarbage(m); }
+
 void Invalid(core::Module& m, Application& app) {
   ++app.invalidCount;
+  AskedAgain(m);
   core::Send(m, Bells("Invalid characters"));
+}
+
+// A name a new caller may not take: one a record of USER.DAT holds, and the
+// sysop's own (except for the very first user, who is the sysop).
+bool NameTaken(core::Module& m, std::string_view first, std::string_view last) {
+  if (!m.files.Exists("USER.DAT")) return false;
+  const std::string all = core::UserFile(m.files).ReadAllBytes();
+  if (all.size() < core::kUserRecordLength) return false;
+  if (core::AsStored(first, core::kNameWidth) == core::AsStored(m.s.systemText[3], core::kNameWidth) &&
+      core::AsStored(last, core::kNameWidth) == core::AsStored(m.s.systemText[4], core::kNameWidth))
+    return true;
+  for (size_t at = 0; at + core::kUserRecordLength <= all.size(); at += core::kUserRecordLength) {
+    std::string_view r = std::string_view(all).substr(at, core::kUserRecordLength);
+    if (core::NameMatches(r, first, last)) return true;
+  }
+  return false;
+}
+
+// The name questions, until they give a name no one else has.
+void AskName(core::Module& m, EntryCall& call, Application& app) {
+  core::SessionState& s = m.s;
+  core::UserRecord& t = call.userTemplate;
+  for (;;) {
+    std::string a;
+    while ((a = Ask(m, call, app, "Firstname")).empty() || a.find(' ') != std::string::npos) AskedAgain(m);
+    s.firstName() = core::Left(a, core::kNameWidth);
+    while ((a = Ask(m, call, app, "Lastname")).empty() || a.find(' ') != std::string::npos) AskedAgain(m);
+    s.lastName() = core::Left(a, core::kNameWidth);
+    if (!NameTaken(m, s.firstName(), s.lastName())) break;
+    core::Send(m, "That name is already registered");
+    AskedAgain(m);
+  }
+  t.Set(core::UserRecord::kFirstName, s.firstName());
+  t.Set(core::UserRecord::kLastName, s.lastName());
 }
 
 // A single key, upper-cased and shown as a line.
@@ -88,25 +114,15 @@ void RunQuestions(core::Module& m, EntryCall& call, Application& app) {
   core::SessionState& s = m.s;
   core::UserRecord& t = call.userTemplate;
   std::string a;
-  do {
-    a = Ask(m, call, app, "Firstname");
-  } while (a.empty() || a.find(' ') != std::string::npos);
-  s.firstName() = core::Left(a, 15);
-  t.SetField(kFirstNameOffset, 15, s.firstName());
-  do {
-    a = Ask(m, call, app, "Lastname");
-  } while (a.empty() || a.find(' ') != std::string::npos);
-  s.lastName() = core::Left(a, 15);
-  t.SetField(core::UserRecord::kLastNameOffset, 15, s.lastName());
+  AskName(m, call, app);
   for (;;) {
-    do {
-      a = Ask(m, call, app, "Password", true);
-    } while (a.empty());
-    s.password() = core::Left(a, 10);
+    while ((a = Ask(m, call, app, "Password", true)).empty()) AskedAgain(m);
+    s.password() = core::Left(a, core::kPasswordWidth);
     a = Ask(m, call, app, "Enter Password again to match", true);
-    if (core::Left(a, 10) == s.password()) break;
+    if (core::Left(a, core::kPasswordWidth) == s.password()) break;
+    AskedAgain(m);
   }
-  t.SetField(kPasswordOffset, 10, s.password());
+  t.Set(core::UserRecord::kPassword, s.password());
 
   core::Send(m, "");
   core::Send(m, "To gain access to this system, you MUST answer the following questions honestly & "
@@ -114,39 +130,54 @@ void RunQuestions(core::Module& m, EntryCall& call, Application& app) {
   m.clock.Pause(2);
   core::Send(m, "");
 
-  while ((a = Ask(m, call, app, "Address")).empty()) ++app.invalidCount;
+  while ((a = Ask(m, call, app, "Address")).empty()) {
+    ++app.invalidCount;
+    AskedAgain(m);
+  }
   app.address = core::Left(a, 20);
-  t.SetField(kAddressOffset, 20, app.address);
-  while ((a = Ask(m, call, app, "City")).empty()) ++app.invalidCount;
+  t.Set(core::UserRecord::kAddress, app.address);
+  while ((a = Ask(m, call, app, "City")).empty()) {
+    ++app.invalidCount;
+    AskedAgain(m);
+  }
   app.city = core::Left(a, 15);
-  t.SetField(kCityOffset, 15, app.city);
-  while ((a = Ask(m, call, app, "State (XX)")).empty() || core::Val(a) > 0) ++app.invalidCount;
+  t.Set(core::UserRecord::kCity, app.city);
+  while ((a = Ask(m, call, app, "State (XX)")).empty() || core::Val(a) > 0) {
+    ++app.invalidCount;
+    AskedAgain(m);
+  }
   app.state = core::Left(a, 2);
-  t.SetField(kStateOffset, 2, app.state);
+  t.Set(core::UserRecord::kState, app.state);
   while (core::Val(a = Ask(m, call, app, "Zipcode (00000-0000)")) < 1000) Invalid(m, app);
   app.zipCode = core::Left(a, 10);
-  t.SetField(kZipOffset, 10, app.zipCode);
+  t.Set(core::UserRecord::kZipCode, app.zipCode);
   while (core::Val(a = Ask(m, call, app, "Phone Number (000-000-0000)")) == 0) Invalid(m, app);
   app.phone = core::Left(a, 15);
-  t.SetField(kPhoneOffset, 15, app.phone);
+  t.Set(core::UserRecord::kPhone, app.phone);
   for (;;) {
     a = Ask(m, call, app, "Birthdate (MM-DD-YY)");
-    if (!a.empty() && a.find('-') == std::string::npos) continue;
+    if (!a.empty() && a.find('-') == std::string::npos) {
+      AskedAgain(m);
+      continue;
+    }
     if (a.find('-') != std::string::npos && core::Val(a) != 0) break;
     Invalid(m, app);
   }
   app.birthDateTyped = a;
-  t.SetField(kBirthDateOffset, 6, RearrangedBirthDate(a));
+  t.Set(core::UserRecord::kBirthDate, RearrangedBirthDate(a));
 
   for (;;) {
     std::string k = AskKey(m, "Are you a (M)ale or (F)emale? ");
     if (k == "F") {
-      t.SetField(kSexOffset, 1, "F");
-      t.SetField(kChurchRoleOffset, 1, "L");
+      t.Set(core::UserRecord::kSex, "F");
+      t.Set(core::UserRecord::kChurchRole, "L");
       break;
     }
-    if (k != "M") continue;
-    t.SetField(kSexOffset, 1, "M");
+    if (k != "M") {
+      AskedAgain(m);
+      continue;
+    }
+    t.Set(core::UserRecord::kSex, "M");
     for (;;) {
       k = AskKey(m, "Are you a (B)ishop, (P)astor, (E)lder, (D)eacon, (C)hurch member, (CR=skip)? ");
       if (k == "\r") {
@@ -154,24 +185,25 @@ void RunQuestions(core::Module& m, EntryCall& call, Application& app) {
         break;
       }
       if (k.size() == 1 && std::string_view("BPEDC").find(k[0]) != std::string_view::npos) break;
+      AskedAgain(m);
     }
-    t.SetField(kChurchRoleOffset, 1, k);
+    t.Set(core::UserRecord::kChurchRole, k);
     break;
   }
 
   long width;
-  while ((width = AskNumber(m, call, app, "Terminal width (32-40-[80]-132) CR=[80] ", "80", 3)) < 32) {
-  }
+  while ((width = AskNumber(m, call, app, "Terminal width (32-40-[80]-132) CR=[80] ", "80", 3)) < 32)
+    AskedAgain(m);
   s.terminalWidth() = int16_t(width);
-  t.SetNumberField(core::UserRecord::kTerminalWidthOffset, 3, width);
+  t.SetNumber(core::UserRecord::kTerminalWidth, width);
   long lines;
-  while ((lines = AskNumber(m, call, app, "Lines per Screen (6-[24]-43-99) CR=[24] ", "24", 2)) < 6) {
-  }
+  while ((lines = AskNumber(m, call, app, "Lines per Screen (6-[24]-43-99) CR=[24] ", "24", 2)) < 6)
+    AskedAgain(m);
   s.screenLines() = int16_t(lines);
-  t.SetNumberField(kScreenLinesOffset, 2, lines);
+  t.SetNumber(core::UserRecord::kScreenLines, lines);
   long nulls = std::max(0L, AskNumber(m, call, app, "Nulls in hundredths ([0]-999) CR=[0] ", "0", 3));
   s.nullsDelay() = int16_t(nulls);
-  t.SetNumberField(kNullsOffset, 3, nulls);
+  t.SetNumber(core::UserRecord::kNullsDelay, nulls);
 
   core::Send(m, "What type of computer do you have? ");
   for (std::string_view line : {"(1) = EPSON QX", "(2) = KAYPRO", "(3) = COMMODORE 128/64",
@@ -182,7 +214,7 @@ void RunQuestions(core::Module& m, EntryCall& call, Application& app) {
   // Only a digit goes into the one-digit field; anything else is "0".
   char digit = k.size() == 1 && k[0] >= '0' && k[0] <= '9' ? k[0] : '0';
   s.computerType() = int16_t(digit - '0');
-  t.SetField(kComputerOffset, 1, std::string(1, digit));
+  t.Set(core::UserRecord::kComputerType, std::string(1, digit));
 }
 
 }  // namespace
@@ -203,9 +235,12 @@ void RegistrationOffer(core::Module& m, EntryCall& call) {
 
 void Questionnaire(core::Module& m, EntryCall& call) {
   core::UserRecord& t = call.userTemplate;
-  t.SetField(0, 115, "");
-  t.SetField(core::UserRecord::kBaudCodeOffset, 1,
-             m.s.baudRate() == 0 ? std::string("x") : core::Bare(m.s.baudRate()).substr(0, 1));
+  // The application's fields, user code to phone, start blank.
+  for (core::FixedField f : core::UserRecord::kFields) {
+    if (f.offset <= core::UserRecord::kPhone.offset) t.Set(f, "");
+  }
+  t.Set(core::UserRecord::kBaudCode,
+        m.s.baudRate() == 0 ? std::string("x") : core::Bare(m.s.baudRate()).substr(0, 1));
   Application app;
   for (;;) {
     RunQuestions(m, call, app);

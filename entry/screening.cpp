@@ -17,7 +17,6 @@ namespace {
 constexpr std::string_view kWordList = "TRASHCAN.TXT";
 constexpr std::string_view kPasswordList = "TRASHCAN.PWS";
 constexpr size_t kDotEvery = 50;
-constexpr size_t kPasswordOffset = core::UserRecord::kPasswordOffset;
 
 // The items of a screening list, separated by commas or line ends (quotes may hold
 // a comma). A missing list has none; an empty one is deleted.
@@ -61,8 +60,8 @@ void Screening(core::Module& m, EntryCall& call, const Application& app) {
   }
 
   s.expiryDate() = ExpiryFromToday(m);
-  call.userTemplate.SetField(core::UserRecord::kExpiryDateOffset, 6, s.expiryDate());
-  call.userTemplate.SetField(kPasswordOffset, 10, s.password());
+  call.userTemplate.Set(core::UserRecord::kExpiryDate, s.expiryDate());
+  call.userTemplate.Set(core::UserRecord::kPassword, s.password());
   if (auto passwords = ListItems(m, kPasswordList)) {
     for (const std::string& item : *passwords) {
       if (item != s.password()) continue;

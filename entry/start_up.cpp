@@ -56,7 +56,7 @@ int CurrentMinute(Module& m) { return core::MinuteOfDay(m.clock.Timer()); }
 std::string LocalKey(Module& m) { return core::Upper(m.console.KeyIn()); }
 
 void StartCallClock(Module& m) {
-  m.s.logonMinute() = int32_t(core::RoundHalfEven(m.clock.Timer() / 60.0) % 1440);
+  m.s.logonMinute() = core::RoundedMinute(m.clock.Timer());
 }
 
 void EmergencyExitOnEscape(Module& m) {
@@ -197,6 +197,10 @@ core::HandOverTarget RunWick(Wick& w) {
 }
 
 core::HandOverTarget EntryProgram(Module& m) {
+  // Only a key pressed from now on is the sysop's: an escape left in the keyboard
+  // from the last call (pressed while the goodbye module hung up, say) must not
+  // end the board at the start-up's escape check.
+  m.console.FlushKeys();
   core::ReportHostDefProblems(m);
   Wick w(m);
   std::string commandText;

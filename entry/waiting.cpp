@@ -19,7 +19,6 @@ using core::Module;
 namespace {
 
 constexpr double kBlankSeconds = 10;
-constexpr std::string_view kNetMailModule = "NETMAIL.OVL";
 
 void Show(Module& m, std::string_view text) { m.console.PrintLine(text); }
 
@@ -32,7 +31,7 @@ void SendBusy(Wick& w) {
 
 [[noreturn]] void NetMail(Wick& w, std::string command) {
   w.m.s.mailCommand() = std::move(command);
-  core::HandOver(w.m, kNetMailModule);
+  core::HandOver(w.m, core::kNetMailModule);
 }
 
 [[noreturn]] void Terminate(Wick& w) {
@@ -73,12 +72,9 @@ void StatusScreen(Wick& w, double& blankAt) {
 }
 
 // The batch file beside the program, as the host names it.
-std::optional<std::filesystem::path> FindBatchFile(Module& m) {
-  for (const char* name : {"BBSJOB", "BBSJOB.BAT", "BBSJOB.SH"}) {
-    const auto p = m.files.HostPath(name);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(p, ec)) return p;
-  }
+std::optional<std::string> FindBatchFile(Module& m) {
+  for (const char* name : {"BBSJOB", "BBSJOB.BAT", "BBSJOB.SH"})
+    if (m.files.Exists(name) && !m.files.IsDirectory(name)) return std::string(name);
   return std::nullopt;
 }
 
@@ -89,7 +85,7 @@ void RunBatchFile(Module& m) {
     return;
   }
   // Running the sysop's batch file is the job, so it goes to the shell as it is.
-  core::ModulePrograms(m).RunBatchFile(*batch);
+  core::RunBatchJob(m, *batch);
 }
 
 void SleepScreen(Wick& w, double& blankAt) {

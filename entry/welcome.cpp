@@ -18,7 +18,6 @@ namespace {
 
 constexpr char kBell = 7;
 constexpr double kMacroAbortSeconds = 7;
-constexpr int kMinutesPerDay = 1440;
 
 bool IsMailProgram(const std::string& mailCommand) {
   return mailCommand == "Amail" || mailCommand == "Rmail" || mailCommand == "Wmail";
@@ -48,7 +47,7 @@ bool CallerKeyWithin(core::Module& m, double seconds) {
       }
     }
     double now = m.clock.Timer();
-    waited += now >= last ? now - last : now + 86400 - last;
+    waited += core::SecondsBetween(last, now);
     last = now;
   }
   return false;
@@ -141,9 +140,9 @@ void AfterLogon(core::Module& m, EntryCall& call) {
 }
 
 void ContinueUnregistered(core::Module& m, EntryCall& call) {
+  EndPreLogonLimit(m, call);
   // The limit set at start-up counted from then, not from this caller's arrival.
-  m.s.sessionEndMinute() =
-      int(core::RoundHalfEven(m.clock.Timer() / 60.0 + m.s.callMinutes())) % kMinutesPerDay;
+  m.s.sessionEndMinute() = core::RoundedMinute(m.clock.Timer(), m.s.callMinutes());
   AfterLogon(m, call);
 }
 

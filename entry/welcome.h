@@ -10,8 +10,8 @@
 
 namespace entry {
 
-inline constexpr std::string_view kPrivateMailModule = "WPRIV.OVL";
-inline constexpr std::string_view kNetMailModule = "NETMAIL.OVL";
+using core::kNetMailModule;
+using core::kPrivateMailModule;
 
 // WELCOME.INF and the local cursor.
 void Welcome(core::Module& m, EntryCall& call);

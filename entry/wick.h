@@ -31,6 +31,7 @@ struct Wick {
   core::UserRecord userTemplate;
   std::optional<core::PortContext> port;  // the caller port's routines, once chosen
   std::string workText;                   // the error log line's work text
+  std::optional<double> answeredAt;       // time of day the caller was answered
   int consecutiveErrors = 0;
   // Where a caller goes once WICK is done with the line; empty: RunCallerLogon.
   // Tests put their own end of the call here.

@@ -59,9 +59,7 @@ void OfferCompression(Module& m, FileVisit& v, std::string& file) {
   const std::string archive = base + chosen->extension;
   const std::string work = s.systemText[14];
   v.lastCommand = std::string(chosen->command) + " " + work + archive + " " + file;
-  platform::ProgramFills fills{{"{ARCHIVE}", {m.files.HostPath(work + archive).string()}},
-                               {"{FILE}", {m.files.HostPath(file).string()}}};
-  auto argv = core::ModulePrograms(m).HostCommand(chosen->command, fills);
+  auto argv = core::ProgramCommand(m, chosen->command, {{"{ARCHIVE}", {work + archive}}, {"{FILE}", {file}}});
   if (!argv) {
     core::Send(m, s.attrNormal() + chosen->extension + " compression is not available on this board");
     return;

@@ -19,7 +19,6 @@ using core::Module;
 constexpr std::string_view kDownload = "DOWNLOAD";
 constexpr std::string_view kDownloadSpeed = "19200";
 
-
 std::string DateYymmdd(Module& m) {
   platform::Date d = m.clock.Today();
   char t[8];
@@ -97,7 +96,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
   parts.speed = std::string(kDownloadSpeed);
   if (s.viewCallerSwitch() > 0)
     m.console.SetStatusLine(s.firstName() + " " + s.lastName() + "," + core::Bare(s.userRecordNumber()) +
-                            " Attempting to download " + file + " at " + TimeText(m));
+                            " Attempting to download " + file + " at " + core::TimeText(m));
   core::Send(m, "");
   core::Send(m, s.attrNormal() + "File Ready to send - Control X to abort");
   std::vector<std::string> sent;
@@ -160,7 +159,7 @@ AreaNext Download(Module& m, FileVisit& v, std::string file, const std::string& 
     return AreaNext::kMenu;
   }
   OfferCompression(m, v, file);
-  const std::string time = TimeText(m);
+  const std::string time = core::TimeText(m);
   if (s.defaultProtocol() >= kFirstBatchProtocol) {
     if (s.userRecordNumber() == 0) return AreaNext::kMenu;
     QueueForBatch(m, v, {file});
@@ -190,18 +189,14 @@ bool RunTransfer(Module& m, FileVisit& v, int number, bool send, const CommandPa
                  const std::vector<std::string>& files) {
   v.lastCommand = send ? SendCommand(number, parts) : ReceiveCommand(number, parts);
   const TransferProtocol& row = Protocol(number);
-  platform::ProgramFills fills;
-  for (const std::string& f : files) fills["{FILE}"].push_back(m.files.HostPath(f).string());
-  fills["{NAME}"] = {parts.name};
-  auto argv = core::ModulePrograms(m).HostCommand(send ? row.sendKey : row.receiveKey, fills);
+  auto argv = core::ProgramCommand(m, send ? row.sendKey : row.receiveKey, {{"{FILE}", files}},
+                                   {{"{NAME}", {parts.name}}});
   if (!argv) {
     core::Send(m, number == 5 ? "Jmodem is not available on this board"
                               : "That protocol is not available on this board");
     return false;
   }
-  platform::ProgramOptions options;
-  if (!send) options.workingDirectory = m.files.HostPath(parts.directory);
-  platform::ProgramRun run = core::RunOnCallerLine(m, *argv, options);
+  platform::ProgramRun run = core::RunOnCallerLine(m, *argv, send ? "" : parts.directory);
   if (run.outcome == platform::ProgramRun::kCarrierLost) core::CheckCarrier(m);
   return run.ok();
 }

@@ -24,11 +24,10 @@ void SendPart(Module& m, std::string_view text) { core::Prompt(m, text); }
 std::vector<std::string> Match(Module& m, const std::string& pattern) { return m.files.MatchFiles(pattern); }
 
 void LogNotFound(Module& m, const std::string& name) {
-  const platform::Date d = m.clock.Today();
   platform::AppendLine(m.files, core::kErrorLog,
                        "File Transfer " + name + " File requested, not found by " + m.s.firstName() + " " +
-                           m.s.lastName() + " at " + core::ClockText(long(m.clock.Timer())) + " on " +
-                           core::DateText(d.year, d.month, d.day));
+                           m.s.lastName() + " at " + core::TimeText(m) + " on " +
+                           core::DateText(m));
 }
 
 }  // namespace

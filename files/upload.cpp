@@ -199,7 +199,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
   const bool logOff = m.key == "Y";
   if (s.viewCallerSwitch() > 0)
     m.console.SetStatusLine(s.firstName() + " " + s.lastName() + "," + core::Bare(s.userRecordNumber()) +
-                            " Attempting to upload " + dir + " at " + core::ClockText(long(m.clock.Timer())));
+                            " Attempting to upload " + dir + " at " + core::TimeText(m));
   core::Send(m, "");
   core::Send(m, s.attr(9) + "File Ready to recieve - Control X to abort");
   const std::set<std::string> before = NamesIn(m, dir);

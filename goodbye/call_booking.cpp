@@ -7,21 +7,22 @@ namespace goodbye {
 using core::UserRecord;
 
 int ConnectMinutes(int logonMinute, double timerSeconds) {
-  const int now = int(core::RoundHalfEven(timerSeconds / 60.0));
+  // A minute that rounds to midnight counts as 0: the sum below comes out the same.
+  const int now = core::RoundedMinute(timerSeconds);
   return logonMinute > now ? 1440 - logonMinute + now : now - logonMinute;
 }
 
 void BookCall(UserRecord& r, const core::SessionState& state, int connect, const std::string& today) {
-  if (state.userCount[16] == 1) r.SetField(UserRecord::kDropFlagOffset, 1, "1");
+  if (state.carrierLost() == 1) r.Set(UserRecord::kDropFlag, "1");
   const bool newDay = r.lastCallDate() != today;
-  r.SetField(UserRecord::kLastCallDateOffset, 6, today);
-  r.SetNumberField(UserRecord::kTotalMinutesOffset, 10, r.totalMinutes() + connect);
-  const long chat = state.timeValue[6];
-  r.SetNumberField(UserRecord::kChatMinutesTodayOffset, 3, newDay ? chat : r.chatMinutesToday() + chat);
-  r.SetNumberField(UserRecord::kMinutesTodayOffset, 3, newDay ? connect : r.minutesToday() + connect);
-  if (state.userValue[15] == 2) {
-    r.SetField(UserRecord::kMacroModeOffset, 1, "1");
-    r.SetField(UserRecord::kMacroTextOffset, 32, state.userText[14]);
+  r.Set(UserRecord::kLastCallDate, today);
+  r.SetNumber(UserRecord::kTotalMinutes, r.totalMinutes() + connect);
+  const long chat = state.chatMinutesToday();
+  r.SetNumber(UserRecord::kChatMinutesToday, newDay ? chat : r.chatMinutesToday() + chat);
+  r.SetNumber(UserRecord::kMinutesToday, newDay ? connect : r.minutesToday() + connect);
+  if (state.macroMode() == 2) {
+    r.Set(UserRecord::kMacroMode, "1");
+    r.Set(UserRecord::kMacroText, state.macroText());
   }
 }
 

@@ -12,8 +12,6 @@
 namespace messages {
 namespace {
 
-constexpr size_t kPrivateMailCountOffset = core::UserRecord::kPrivateMailCountOffset;  // one digit
-constexpr size_t kNewMessageCountOffset = core::UserRecord::kNewMessageCountOffset;
 
 // The length of a copy file; one that is not there yet has none.
 uint64_t CopyFileLength(const platform::DosFiles& files, std::string_view name) {
@@ -133,16 +131,13 @@ AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
     core::UserFile users(files);
     if (message.addresseeNumber <= users.RecordCount()) {
       core::UserRecord user = users.Read(message.addresseeNumber);
-      std::string& bytes = user.bytes();
+      // A count past the field keeps its leading digits, as the board stores them.
       if (message.privateMail) {
-        long count = FieldNumber(bytes, kPrivateMailCountOffset, 1) + 1;
-        PutField(bytes, kPrivateMailCountOffset, 1, core::Bare(count));
+        user.SetNumber(core::UserRecord::kPrivateMailCount, user.privateMailCount() + 1);
       } else {
-        long count = FieldNumber(bytes, kNewMessageCountOffset, 2) + 1;
-        PutField(bytes, kNewMessageCountOffset, 2, core::Bare(count) + " ");
+        user.SetNumber(core::UserRecord::kNewMessageCount, user.newMessageCount() + 1);
       }
-      Add(plan, "USER.DAT", core::kUserRecordLength,
-          message.addresseeNumber, bytes);
+      Add(plan, "USER.DAT", core::kUserRecordLength, message.addresseeNumber, user.bytes());
     }
   }
   return plan;

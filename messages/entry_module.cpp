@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::string_view kPrivateMailBase = "MAIL";
 constexpr std::string_view kWitnessBase = "WITNESS";
-constexpr std::string_view kPrivateMailModule = "WPRIV.OVL";
-constexpr std::string_view kReaderModule = "WMSGS.OVL";
+using core::kPrivateMailModule;
+using core::kReaderModule;
 
 Mode ModeOf(const core::SessionState& s) {
   if (s.userInfo[1] == "P") return Mode::kPrivateMail;

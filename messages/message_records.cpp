@@ -2,23 +2,21 @@
 
 #include <algorithm>
 
+#include "core/base/fixed_field.h"
 #include "core/numbers.h"
 
 namespace messages {
 
 void PutField(std::string& record, size_t offset, size_t length, std::string_view value) {
-  if (offset >= record.size()) return;
-  size_t n = std::min({length, value.size(), record.size() - offset});
-  record.replace(offset, n, value.substr(0, n));
+  core::OverlayField(record, {offset, length}, value);
 }
 
 std::string GetField(std::string_view record, size_t offset, size_t length) {
-  if (offset >= record.size()) return {};
-  return std::string(record.substr(offset, length));
+  return core::FieldText(record, {offset, length});
 }
 
 long FieldNumber(std::string_view record, size_t offset, size_t length) {
-  return static_cast<long>(core::ValInt(GetField(record, offset, length)));
+  return core::FieldNumber(record, {offset, length});
 }
 
 std::string BlankRecord(std::string_view text, size_t length) {

@@ -65,8 +65,8 @@ long TakeNewMessageCount(Session& r) {
   if (n < 1 || n > users.RecordCount()) return 0;
   long count = 0;
   users.Update(n, [&](core::UserRecord& record) {
-    count = record.NumberField(core::UserRecord::kNewMessageCountOffset, 2);
-    record.SetField(core::UserRecord::kNewMessageCountOffset, 2, "00");
+    count = record.Number(core::UserRecord::kNewMessageCount);
+    record.Set(core::UserRecord::kNewMessageCount, "00");
   });
   return count;
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/console.h"
 #include "core/numbers.h"
 #include "messages/reader_routines.h"
@@ -31,10 +33,17 @@ bool Examine(Session& r) {
   r.reading = Reading{};
   const std::string& text = SearchText(s);
   bool found = false;
-  for (long n = std::max<long>(SearchFirst(s), 1); n <= r.base->count(); ++n) {
-    std::optional<MessageHeader> h = HeaderOf(r, n);
-    if (!h || (Erased(*h) && s.accessLevel() < 7)) continue;
-    if (core::RightTrim(GetField(h->bytes(), field->offset, field->length)).find(text) ==
+  MessageBase& base = *r.base;
+  const long count = base.count();
+  // The whole index in one read: the examination reads one header per message.
+  const std::string index = base.idx().GetRecords(1, count);
+  const long records = std::min(base.msg().RecordCount(), kMaxMessageRecord);
+  for (long n = std::max<long>(SearchFirst(s), 1); n <= count; ++n) {
+    long at = FieldNumber(index, size_t(n - 1) * kIndexRecordLength, kIndexRecordLength);
+    if (at < 2 || at > records) continue;
+    MessageHeader h(base.msg().Get(at));
+    if (Unreadable(h) || (Erased(h) && s.accessLevel() < 7)) continue;
+    if (core::RightTrim(GetField(h.bytes(), field->offset, field->length)).find(text) ==
         std::string::npos)
       continue;
     found = true;

@@ -76,7 +76,7 @@ void AssignHomeBase(Session& r) {
   long n = r.s.userRecordNumber();
   if (n >= 1 && n <= users.RecordCount()) {
     users.Update(n, [&](core::UserRecord& record) {
-      record.SetField(core::UserRecord::kHomeBaseNameOffset, 8, CurrentStem(r));
+      record.Set(core::UserRecord::kHomeBaseName, CurrentStem(r));
     });
   }
   core::Send(r.m, CurrentStem(r) + " is now your home base");

@@ -91,9 +91,9 @@ std::string TimeText(Session& r) { return core::ClockText(long(r.m.clock.Timer()
 
 std::string ShortName(std::string_view nameField) {
   std::string name = core::RightTrim(nameField);
-  if (name.compare(0, 5, "SYSOP") == 0) return name;
   size_t comma = name.find(',');
   if (comma != std::string::npos) name.resize(comma);
+  if (name.compare(0, 5, "SYSOP") == 0) return name;
   size_t blank = name.find(' ');
   if (blank != std::string::npos) name.erase(0, blank + 1);
   return core::RightTrim(name);

@@ -98,16 +98,20 @@ void GlobalSurvey(Session& r) {
         return false;
       }
     }
-    if (!NoticeShown(r, n) || !targets.Exists(n)) return true;
-    core::Send(m, NoticeLine(n));
-    ++counter;
-    if (i > mark && counter == page && s.macroMode() == 0) {
-      counter = 2;
-      return AskYes(r, "More new Messages, Continue (Y/N)  ");
+    bool shown = NoticeShown(r, n) && targets.Exists(n);
+    if (shown) {
+      core::Send(m, NoticeLine(n));
+      ++counter;
     }
+    // The end of what is new is told where it is, even when its notice is not shown.
     if (i == mark) {
       counter = 2;
       return AskYes(r, "End of new Messages, Continue (Y/N)  ");
+    }
+    if (!shown) return true;
+    if (i > mark && counter == page && s.macroMode() == 0) {
+      counter = 2;
+      return AskYes(r, "More new Messages, Continue (Y/N)  ");
     }
     if (i < mark && counter == page) {
       counter = 2;

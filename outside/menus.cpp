@@ -53,19 +53,19 @@ void MainMenu(core::Module& m) {
   menu.title = (m.s.boardName().empty() ? std::string("THE BOARD") : m.s.boardName()) + " - MAIN MENU";
   menu.prompt = "Main menu command?";
   menu.choices = {
-      {'M', "Message bases", "WMSGS.OVL", 2, {}},
-      {'F', "File transfers", "WFILES.OVL", 4, {}},
-      {'I', "Information and news", "WNEWS.OVL", 3, {}},
-      {'B', "Bible search (SEEKER)", "SEEKER.OVL", 0, {}},
-      {'T', "Text search", "WSEARCH.OVL", 0, {}},
-      {'Q', "Scripture quiz", "QUIZZER.OVL", 0, {}},
-      {'A', "World awareness quiz", "AWARE.OVL", 0, {}},
-      {'E', "Games and programs", "WPLAY.OVL", 5, {}},
+      {'M', "Message bases", std::string(core::kReaderModule), 2, {}},
+      {'F', "File transfers", std::string(core::kFilesModule), 4, {}},
+      {'I', "Information and news", std::string(core::kNewsModule), 3, {}},
+      {'B', "Bible search (SEEKER)", std::string(core::kScriptureModule), 0, {}},
+      {'T', "Text search", std::string(core::kTextSearchModule), 0, {}},
+      {'Q', "Scripture quiz", std::string(core::kQuizModule), 0, {}},
+      {'A', "World awareness quiz", std::string(core::kAwareModule), 0, {}},
+      {'E', "Games and programs", std::string(core::kGamesMenuModule), 5, {}},
       {'C', "CB chat", "", 0, ArmCbChat},
-      {'P', "Private mail", "WPRIV.OVL", 1, {}},
-      {'U', "User functions", "WUSER.OVL", 8, {}},
-      {'Y', "Further functions", "WOPTS.OVL", 7, {}},
-      {'G', "Goodbye", "WBYE.OVL", 0, {}},
+      {'P', "Private mail", std::string(core::kPrivateMailModule), 1, {}},
+      {'U', "User functions", std::string(core::kUserFunctionsModule), 8, {}},
+      {'Y', "Further functions", std::string(core::kFurtherFunctionsModule), 7, {}},
+      {'G', "Goodbye", std::string(core::kGoodbyeModule), 0, {}},
   };
   RunLetterMenu(m, menu);
 }
@@ -75,11 +75,11 @@ void GamesMenu(core::Module& m) {
   menu.title = "GAMES AND PROGRAMS";
   menu.prompt = "Games menu command (Return = main menu)?";
   menu.choices = {
-      {'B', "Bible search (SEEKER)", "SEEKER.OVL", 0, {}},
-      {'Q', "Scripture quiz", "QUIZZER.OVL", 0, {}},
-      {'A', "World awareness quiz", "AWARE.OVL", 0, {}},
-      {'E', "ECHO, the conversation program", "ECHO.OVL", 0, {}},
-      {'M', "Main menu", "WMENU.OVL", 0, {}},
+      {'B', "Bible search (SEEKER)", std::string(core::kScriptureModule), 0, {}},
+      {'Q', "Scripture quiz", std::string(core::kQuizModule), 0, {}},
+      {'A', "World awareness quiz", std::string(core::kAwareModule), 0, {}},
+      {'E', "ECHO, the conversation program", std::string(core::kEchoModule), 0, {}},
+      {'M', "Main menu", std::string(core::kMainMenuModule), 0, {}},
   };
   menu.returnTarget = std::string(core::kMainMenuModule);
   RunLetterMenu(m, menu);

@@ -16,7 +16,7 @@ namespace {
 using core::Send;
 using core::Signed;
 
-constexpr std::string_view kGamesMenu = "WPLAY.OVL";
+constexpr std::string_view kGamesMenu = core::kGamesMenuModule;
 constexpr std::string_view kBoxRule = "*******************************";
 
 std::string Quoted(std::string_view question) { return "\"" + std::string(question) + "?\""; }

@@ -1,22 +1,61 @@
-// quiz_build SOURCE CATFILE: makes a category file of the scripture quiz (CAT1.DAT
-// .. CAT6.DAT) from its plain text source. The file is written under a temporary
-// name and renamed when complete, so a source with a fault leaves the old file.
-#include <cstdio>
+// quiz_build [--check SCRIPTDIR] SOURCE CATFILE: makes a category file of the
+// scripture quiz (CAT1.DAT .. CAT6.DAT) from its plain text source. With --check,
+// every question is first checked against the King James text in SCRIPTDIR (the
+// folder of KJV.IDX). The file is written under a temporary name and renamed when
+// complete, so a source with a fault leaves the old file as it was.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
+#include "core/board_error.h"
+#include "core/platform/dos_files.h"
+#include "quizzes/question_check.h"
 #include "quizzes/question_source.h"
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: quiz_build SOURCE CATFILE   (for example: quiz_build cat1.txt CAT1.DAT)\n";
-    return 2;
+namespace {
+
+int Usage() {
+  std::cerr << "usage: quiz_build [--check SCRIPTDIR] SOURCE CATFILE   (for example: quiz_build cat1.txt CAT1.DAT)\n";
+  return 2;
+}
+
+// True when every question holds against the text; the faults are told on stderr.
+bool Check(const std::string& scriptDir, const std::string& source,
+           const std::vector<quizzes::SourceQuestion>& questions) {
+  platform::DosFiles files(scriptDir);
+  scripture::ScriptureFiles sf(files, "", [](const std::string& line) { std::cerr << "  " << line << "\n"; });
+  try {
+    scripture::LoadBookTable(sf, "KJV");
+  } catch (const core::BoardError& e) {
+    std::cerr << "quiz_build: cannot read KJV.IDX in " << scriptDir << ": " << e.what() << "\n";
+    return false;
   }
-  std::ifstream in(argv[1], std::ios::binary);
+  bool ok = true;
+  for (const quizzes::SourceQuestion& q : questions) {
+    const std::string fault = quizzes::CheckAgainstText(sf, q);
+    if (fault.empty()) continue;
+    std::cerr << source << ", line " << q.line << ": " << fault << "\n";
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string scriptDir;
+  if (args.size() == 4 && args[0] == "--check") {
+    scriptDir = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.size() != 2) return Usage();
+  const std::string& source = args[0];
+  std::ifstream in(source, std::ios::binary);
   if (!in) {
-    std::cerr << "quiz_build: cannot read " << argv[1] << "\n";
+    std::cerr << "quiz_build: cannot read " << source << "\n";
     return 1;
   }
   std::stringstream text;
@@ -25,14 +64,15 @@ int main(int argc, char** argv) {
   try {
     questions = quizzes::ParseQuestionSource(text.str());
   } catch (const quizzes::SourceError& e) {
-    std::cerr << argv[1] << ", " << e.what() << "\n";
+    std::cerr << source << ", " << e.what() << "\n";
     return 1;
   }
   if (questions.empty()) {
-    std::cerr << "quiz_build: " << argv[1] << " holds no question\n";
+    std::cerr << "quiz_build: " << source << " holds no question\n";
     return 1;
   }
-  const std::filesystem::path target = argv[2];
+  if (!scriptDir.empty() && !Check(scriptDir, source, questions)) return 1;
+  const std::filesystem::path target = args[1];
   std::filesystem::path temporary = target;
   temporary += ".$$$";
   {
@@ -40,7 +80,7 @@ int main(int argc, char** argv) {
     out << quizzes::CategoryFileBytes(questions);
     out.close();
     if (!out) {
-      std::cerr << "quiz_build: cannot write " << temporary << "\n";
+      std::cerr << "quiz_build: cannot write " << temporary.string() << "\n";
       std::filesystem::remove(temporary);
       return 1;
     }
@@ -48,7 +88,8 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::rename(temporary, target, error);
   if (error) {
-    std::cerr << "quiz_build: cannot rename " << temporary << " to " << target << ": " << error.message() << "\n";
+    std::cerr << "quiz_build: cannot rename " << temporary.string() << " to " << target.string() << ": "
+              << error.message() << "\n";
     return 1;
   }
   std::cout << questions.size() << " questions written to " << target.string() << "\n";

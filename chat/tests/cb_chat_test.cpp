@@ -64,9 +64,9 @@ struct Chat : testing_support::Dialogue {
     for (long n = 1; n <= 12; ++n) {
       core::UserRecord r;
       if (n == 12) {
-        r.SetField(5, 15, "MARY");
-        r.SetField(20, 15, "SMITH");
-        r.SetField(35, 10, "LAMB");
+        r.Set(core::UserRecord::kFirstName, "MARY");
+        r.Set(core::UserRecord::kLastName, "SMITH");
+        r.Set(core::UserRecord::kPassword, "LAMB");
       }
       users.Write(n, r);
     }

@@ -93,6 +93,11 @@ long long ValInt(std::string_view text) {
   return static_cast<long long>(v);
 }
 
+long ElapsedSeconds(double startSeconds, double nowSeconds) {
+  long d = static_cast<long>(std::floor(nowSeconds)) - static_cast<long>(std::floor(startSeconds));
+  return d < 0 ? d + 86400 : d;
+}
+
 std::string ClockText(long secondsSinceMidnight) {
   long s = ((secondsSinceMidnight % 86400) + 86400) % 86400;
   char buf[16];
@@ -110,6 +115,16 @@ std::string DateYYMMDD(int year, int month, int day) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d%02d%02d", year % 100, month % 100, day % 100);
   return buf;
+}
+
+int RoundedMinute(double secondsSinceMidnight, double minutes) {
+  const long long m = RoundHalfEven(secondsSinceMidnight / 60.0 + minutes);
+  return int(((m % 1440) + 1440) % 1440);
+}
+
+double SecondsBetween(double from, double to) {
+  const double d = to - from;
+  return d < 0 ? d + 86400 : d;
 }
 
 int MinuteOfDay(double secondsSinceMidnight) {

@@ -31,6 +31,9 @@ std::string ClockText(long secondsSinceMidnight);
 std::string DateText(int year, int month, int day);
 // A record date "YYMMDD".
 std::string DateYYMMDD(int year, int month, int day);
+// Whole seconds from one clock reading (seconds since midnight) to a later one, as
+// the clock texts of the two differ: right across an hour and across midnight.
+long ElapsedSeconds(double startSeconds, double nowSeconds);
 // A two-digit record year as four digits: below 70 it is 20xx, else 19xx.
 int FourDigitYear(int twoDigitYear);
 // A record date "YYMMDD" as a number that sorts by calendar date (yyyymmdd).
@@ -39,6 +42,12 @@ long RecordDateKey(std::string_view yymmdd);
 bool DateBefore(std::string_view yymmddA, std::string_view yymmddB);
 // Minute of the day (0..1439) for a number of seconds since midnight.
 int MinuteOfDay(double secondsSinceMidnight);
+// The minute of the day (0..1439) a clock reading rounds to, `minutes` later: how
+// the board takes the logon minute, and the call's end from it.
+int RoundedMinute(double secondsSinceMidnight, double minutes = 0);
+// Seconds from clock reading `from` to `to` (seconds since midnight); a `to` past
+// midnight counts on from the day before.
+double SecondsBetween(double from, double to);
 
 // Text helpers every module needs.
 std::string RightTrim(std::string_view s);          // drops trailing blanks

@@ -238,6 +238,12 @@ void LocalConsole::RestoreScreen(std::string_view saved) {
 
 void LocalConsole::PushKeys(std::string_view keys) { keys_.append(keys); }
 
+void LocalConsole::FlushKeys() {
+  if (ttyFd_ >= 0) tcflush(ttyFd_, TCIFLUSH);
+  raw_.clear();
+  keys_.clear();
+}
+
 void LocalConsole::ReadTerminal(int timeoutMs) {
   if (ttyFd_ < 0) return;
   pollfd p{ttyFd_, POLLIN, 0};

@@ -68,6 +68,8 @@ class LocalConsole : public LocalScreen {
 
   // Keys as if typed on the local keyboard (tests, and the terminal reader).
   void PushKeys(std::string_view keys);
+  // Forgets every key typed so far, those still in the terminal included.
+  void FlushKeys();
 
  private:
   void ReadTerminal(int timeoutMs);

@@ -122,6 +122,7 @@ void Switchboard::Run() {
     }
     if (stop_) break;
     if (fds[0].revents) Drain(wakeFd_);
+    if (fds[1].revents & (POLLERR | POLLNVAL)) poll(nullptr, 0, 100);  // a broken listener: not to spin
     if (fds[1].revents & POLLIN) {
       for (int i = 0; i < 256; ++i) {
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

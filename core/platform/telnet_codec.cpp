@@ -20,9 +20,13 @@ const telnet_telopt_t kOptions[] = {
     {-1, 0, 0},
 };
 
-// A command sequence longer than this is not one a client sends; its bytes are
-// dropped rather than kept without end.
-constexpr size_t kPartialLimit = 8192;
+// A command sequence longer than this is not one a client sends (only a
+// subnegotiation can grow so long, and we agree to no option that has one): the
+// rest of it is thrown away up to its IAC SE. libtelnet itself would give up at 16 KB
+// and pass the rest on as typed text.
+constexpr size_t kLongestSequence = 4096;
+constexpr unsigned char kIac = 255;
+constexpr unsigned char kSe = 240;
 
 // `last` completes IAC WONT BINARY or IAC DONT BINARY after `partial`.
 bool RefusesBinary(const std::string& partial, char last) {
@@ -109,24 +113,56 @@ void TelnetCodec::TakeData(const char* bytes, size_t n) {
 void TelnetCodec::Feed(const char* bytes, size_t n) {
   // Plain data outside a sequence goes through in one piece; otherwise byte by byte,
   // so that we know where an unfinished sequence begins.
-  if (partial_.empty() && std::memchr(bytes, TELNET_IAC, n) == nullptr) {
+  if (!discarding_ && partial_.empty() && std::memchr(bytes, TELNET_IAC, n) == nullptr) {
     telnet_recv(telnet_, bytes, n);
     return;
   }
   for (size_t i = 0; i < n; ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (discarding_) {
+      Discard(b);
+      continue;
+    }
     eventSeen_ = false;
     telnet_recv(telnet_, bytes + i, 1);
+    // IAC IAC inside a subnegotiation is a data byte; an odd IAC waits for its command.
+    iacPending_ = b == kIac && !iacPending_;
     if (eventSeen_) {
       partial_.clear();
+      iacPending_ = false;
     } else if (RefusesBinary(partial_, bytes[i])) {
       // libtelnet takes a refusal of our request without an event; a relay waiting
       // for the answer must still hear it.
       ++binaryAnswers_;
       partial_.clear();
-    } else if (partial_.size() < kPartialLimit) {
+      iacPending_ = false;
+    } else {
       partial_ += bytes[i];
+      if (partial_.size() >= kLongestSequence && !iacPending_) StartDiscarding();
     }
   }
+}
+
+void TelnetCodec::StartDiscarding() {
+  // libtelnet is told the subnegotiation ends here (what it then reports of it is
+  // ignored, as every subnegotiation is), and the rest never reaches it.
+  const char end[] = {char(kIac), char(kSe)};
+  std::string* data = data_;
+  data_ = nullptr;
+  telnet_recv(telnet_, end, sizeof end);
+  data_ = data;
+  partial_.clear();
+  discarding_ = true;
+  iacPending_ = false;
+}
+
+void TelnetCodec::Discard(unsigned char b) {
+  if (iacPending_) {
+    iacPending_ = false;
+    if (b == kSe) discarding_ = false;
+    return;
+  }
+  iacPending_ = b == kIac;
 }
 
 void TelnetCodec::Negotiate(std::string& wire) {
@@ -185,6 +221,8 @@ void TelnetCodec::Save(StateWriter& out, std::string_view prefix) const {
   std::string p(prefix);
   out.Add(p + "raw", raw_);
   out.Add(p + "partial", partial_);
+  out.Add(p + "discarding", discarding_);
+  out.Add(p + "iacPending", iacPending_);
   out.Add(p + "lastCr", lastCr_);
   out.Add(p + "peerBinary", peerBinary_);
   out.Add(p + "usBinary", usBinary_);
@@ -196,6 +234,11 @@ void TelnetCodec::Restore(const StateReader& in, std::string_view prefix) {
   peerBinary_ = in.Flag(p + "peerBinary");
   usBinary_ = in.Flag(p + "usBinary");
   std::string partial = in.Text(p + "partial");
+  if (in.Flag(p + "discarding")) {
+    discarding_ = true;
+    iacPending_ = in.Flag(p + "iacPending");
+    return;
+  }
   if (!raw_ && !partial.empty()) {
     // Replay the unfinished sequence into the fresh state tracker; it completes with
     // the next bytes from the client. Answers it provokes are not due yet.

@@ -1,8 +1,8 @@
 // The telnet side of a caller's connection, through libtelnet: the board offers to
 // echo and to suppress go-ahead, refuses options it does not support, takes CR NUL
 // and CR LF from a client as one carriage return, escapes 0xFF both ways, and keeps
-// a command sequence that arrives split across reads. In raw mode bytes pass as
-// they are.
+// a command sequence that arrives split across reads; an overlong subnegotiation is
+// thrown away to its end. In raw mode bytes pass as they are.
 #pragma once
 
 #include <string>
@@ -50,6 +50,8 @@ class TelnetCodec {
   static void OnEvent(telnet_t*, telnet_event_t* ev, void* self);
   void Feed(const char* bytes, size_t n);
   void TakeData(const char* bytes, size_t n);
+  void StartDiscarding();
+  void Discard(unsigned char b);
 
   bool raw_;
   telnet_t* telnet_ = nullptr;
@@ -59,6 +61,8 @@ class TelnetCodec {
   bool eventSeen_ = false;
   // Bytes of a command sequence not yet complete (replayed after a hand-over).
   std::string partial_;
+  bool iacPending_ = false;  // the last byte was an IAC whose command is to come
+  bool discarding_ = false;  // inside an overlong subnegotiation, up to its IAC SE
   bool lastCr_ = false;
   bool peerBinary_ = false;  // the peer sends binary: no end-of-line rules
   bool usBinary_ = false;    // we send binary

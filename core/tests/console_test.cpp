@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/console.h"
+#include "core/handover.h"
+#include "core/numbers.h"
 #include "core/supervision.h"
 #include "tests/support/dialogue.h"
 
@@ -317,6 +319,89 @@ TEST(LineInput, LocalLeftArrowRubsOutOnTheScreen) {
     EXPECT_EQ(m.inputLine, "ac");
   });
   EXPECT_EQ(d.console.Row(1), "ac");
+}
+
+// The longest line kept is 255 characters; the rest is dropped without an echo
+// and the next line reads as usual.
+TEST(LineInput, KeepsAtMost255CharactersAndDropsTheRestUnseen) {
+  for (bool entry : {false, true}) {
+    SCOPED_TRACE(entry ? "entry dialogue" : "module");
+    Dialogue d;
+    d.state.terminalWidth() = 999;  // no blank rule in the way
+    d.line.Type(std::string(300000, 'a') + "\rnext\r");
+    d.Run([&](Module& m) {
+      m.options.entryInput = entry;
+      core::LineInput(m);
+      EXPECT_EQ(m.inputLine.size(), 255u);
+      core::LineInput(m);
+      EXPECT_EQ(m.inputLine, entry ? "NEXT" : "next");
+      EXPECT_EQ(m.options.refusedCount, 0);
+    });
+    EXPECT_EQ(d.line.transcript(), std::string(255, 'a') + "\n\rnext\n\r");
+  }
+}
+
+// CR, CR LF, CR NUL and a lone LF each end one line, on any line and in the entry
+// dialogues too (the LF of CR LF is no garbage key there), also when the LF comes
+// in a later read than its CR.
+TEST(LineInput, EveryLineEndEndsOneLine) {
+  const std::string nul(1, '\0');
+  struct Case {
+    const char* what;
+    std::string now;
+    std::string later;  // arrives a second after
+  } cases[] = {
+      {"CR", "ab\rcd\r", ""},
+      {"CR LF", "ab\r\ncd\r\n", ""},
+      {"CR NUL", "ab\r" + nul + "cd\r" + nul, ""},
+      {"lone LF", "ab\ncd\n", ""},
+      {"LF in a later read", "ab\r", "\ncd\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool entry : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (entry ? ", entry dialogue" : ""));
+      Dialogue d;
+      d.line.Type(c.now);
+      if (!c.later.empty()) d.line.TypeAfter(1, c.later);
+      d.Run([&](Module& m) {
+        m.options.entryInput = entry;
+        core::LineInput(m);
+        EXPECT_EQ(core::Upper(m.inputLine), "AB");
+        core::LineInput(m);
+        EXPECT_EQ(core::Upper(m.inputLine), "CD");
+        EXPECT_EQ(m.options.refusedCount, 0);
+        EXPECT_FALSE(core::CallerKeyWaiting(m));
+      });
+    }
+  }
+  // Two lone line feeds are two (empty) lines.
+  Dialogue d;
+  d.line.Type("\n\nx\r");
+  d.Run([](Module& m) {
+    for (const char* line : {"", "", "x"}) {
+      core::LineInput(m);
+      EXPECT_EQ(m.inputLine, line);
+    }
+  });
+}
+
+// The LF of a CR taken just before a hand-over is not a line end in the next program.
+TEST(LineInput, TheLineFeedOfAReturnTakenBeforeAHandOverIsDropped) {
+  Dialogue d;
+  d.InstallModule("WNEXT.OVL");
+  d.line.Type("ab\r");
+  auto started = d.RunAndHandOver([](Module& m) {
+    core::LineInput(m);
+    core::HandOver(m, "WNEXT.OVL");
+  });
+  ASSERT_EQ(started.size(), 1u);
+  Dialogue next;
+  core::RestoreHandOverBlock(next.m, *started[0].block);
+  next.line.Type("\ncd\r");
+  next.Run([](Module& m) {
+    core::LineInput(m);
+    EXPECT_EQ(m.inputLine, "cd");
+  });
 }
 
 TEST(LineInput, EntryDialogueRefusesGarbageAndMasksPasswords) {

@@ -6,6 +6,7 @@
 
 #include "core/board_error.h"
 #include "core/tests/temp_dir.h"
+#include "tests/support/must_run.h"
 
 namespace platform {
 namespace {
@@ -86,7 +87,7 @@ TEST(DosFiles, HiddenAndSystemFilesShowOnlyWhenAsked) {
   const auto hidden = dir.Write("HIDDEN.SYS", "x");
   dir.Write("PLAIN.TXT", "x");
   if (::setxattr(hidden.c_str(), "user.DOSATTRIB", "0x06", 4, 0) != 0)
-    GTEST_SKIP() << "this file system keeps no user extended attributes";
+    SKIP_UNLESS_CI("this file system keeps no user extended attributes");
   DosFiles files(dir.path());
   EXPECT_THAT(files.MatchFiles("*.*"), ElementsAre("HIDDEN.SYS", "PLAIN.TXT"));
   EXPECT_THAT(files.MatchFiles("*.*", 0), ElementsAre("PLAIN.TXT"));
@@ -194,7 +195,7 @@ TEST(TextFiles, WriteAppendDeleteRename) {
 }
 
 TEST(TextFiles, FullDiskIsErrorSixtyOne) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!std::filesystem::exists("/dev/full")) SKIP_UNLESS_CI("no /dev/full");
   DosFiles files("/");
   files.MapDrive('D', "/dev");
   TextWriter w(files, "D:\\FULL", TextWriter::kAppend);

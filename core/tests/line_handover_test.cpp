@@ -84,6 +84,50 @@ TEST(LineHandOver, TypedAheadKeysAndTheCallCrossTheExec) {
   close(ready[0]);
 }
 
+TEST(LineHandOver, CallersWaitingOnBothModemsAreAnsweredAfterAFreshStart) {
+  int port1 = FreePort(), port2 = FreePort();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(ready[0]);
+    platform::HostDef def;
+    for (int com : {0, 1}) {
+      def.ports[com].kind = platform::PortBackend::kModem;
+      def.ports[com].host = "127.0.0.1";
+      def.ports[com].port = com == 0 ? port1 : port2;
+      def.ports[com].raw = true;
+    }
+    platform::RealClock clock;
+    platform::Ports ports(def, clock);
+    platform::Line& first = ports.Open(platform::kCallerChannel, "COM1:2400,N,8,1");
+    platform::Line* second = ports.PortLine(2);  // made, not opened: DTR stays down
+    (void)!write(ready[1], "L", 1);
+    // The caller on COM1 rings; the one on COM2 waits unrung.
+    for (int i = 0; i < 100 && !first.Ring(); ++i) first.Wait(0.05);
+    second->Wait(0.3);
+    std::string kept = platform::SaveForRestart(ports);
+    std::string p1 = std::to_string(port1), p2 = std::to_string(port2);
+    execl(BOARD_TEST_BIN_DIR "/line_handover_child", "line_handover_child", "restart", p1.c_str(), p2.c_str(),
+          kept.c_str(), static_cast<char*>(nullptr));
+    _exit(99);
+  }
+  close(ready[1]);
+  char mark = 0;
+  ASSERT_EQ(read(ready[0], &mark, 1), 1);
+  Client one(port1), two(port2);
+  ASSERT_TRUE(one.ok());
+  ASSERT_TRUE(two.ok());
+  EXPECT_NE(one.ReadUntil("answered COM1\r\n", 10).find("answered COM1"), std::string::npos);
+  EXPECT_NE(two.ReadUntil("answered COM2\r\n", 10).find("answered COM2"), std::string::npos);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  close(ready[0]);
+}
+
 TEST(LineHandOver, StateTextRestoresChannelsRegistersAndTheBiosTable) {
   platform::RealClock clock;
   platform::HostDef def;

@@ -6,6 +6,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/modem_line.h"
 #include "core/platform/ports.h"
+#include "core/second_line.h"
 #include "core/serial_port.h"
 #include "core/tests/line_fakes.h"
 

@@ -12,6 +12,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/modem_line.h"
 #include "core/tests/line_fakes.h"
+#include "tests/support/must_run.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class TelnetClient {
 };
 
 TEST(TelnetClient, KeysReturnAndFFArriveIntact) {
-  if (!std::filesystem::exists("/usr/bin/telnet")) GTEST_SKIP() << "no telnet client";
+  if (!std::filesystem::exists("/usr/bin/telnet")) SKIP_UNLESS_CI("no telnet client");
   platform::RealClock clock;
   platform::PortBackend backend;
   backend.kind = platform::PortBackend::kModem;

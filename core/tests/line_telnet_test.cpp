@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "core/platform/line_state.h"
 #include "core/platform/telnet_codec.h"
@@ -107,6 +108,42 @@ TEST(Telnet, AHalfReceivedSequenceCrossesAHandOver) {
   TelnetCodec cr2;
   cr2.Restore(platform::StateReader(w2.text()), "t.");
   EXPECT_EQ(Feed(cr2, {std::string(1, '\0') + "m"}).data, "m");
+}
+
+// A subnegotiation that does not end is never typed text: all of it up to its
+// IAC SE is thrown away, however it is cut into reads and across a hand-over; an
+// escaped IAC or a stray command inside it does not end it.
+TEST(Telnet, AnEndlessSubnegotiationIsThrownAwayToItsEnd) {
+  const std::string body(100000, 'A');
+  const std::string start = Bytes({IAC, SB, 24, 0});
+  const std::string inside = Bytes({IAC, IAC}) + "B" + Bytes({IAC, 241}) + "C";
+  const std::string end = Bytes({IAC, SE});
+  struct Case {
+    const char* what;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"one read", {"a" + start + body + inside + body + end + "b"}},
+      {"small reads", {}},
+      {"end split", {"a" + start + body + inside + body + Bytes({IAC}), Bytes({SE}) + "b"}},
+  };
+  const std::string whole = cases[0].pieces[0];
+  for (size_t i = 0; i < whole.size(); i += 977) cases[1].pieces.push_back(whole.substr(i, 977));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TelnetCodec t;
+    Received r;
+    for (const std::string& p : c.pieces) t.Receive(p, r.data, r.wire);
+    EXPECT_EQ(r.data, "ab");
+    EXPECT_EQ(Feed(t, {"\r"}).data, "\r");  // the next line still arrives
+  }
+
+  TelnetCodec before;
+  EXPECT_EQ(Feed(before, {"a" + start + body}).data, "a");
+  platform::StateWriter w;
+  before.Save(w, "t.");
+  TelnetCodec after;
+  after.Restore(platform::StateReader(w.text()), "t.");
+  EXPECT_EQ(Feed(after, {body + end + "b"}).data, "b");
 }
 
 TEST(Telnet, GarbageNeverBreaksIt) {

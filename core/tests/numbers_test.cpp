@@ -54,6 +54,32 @@ TEST(Numbers, ClockAndDateTexts) {
   EXPECT_EQ(MinuteOfDay(86399.99), 1439);
 }
 
+TEST(Numbers, RoundedMinutesAndSecondsAcrossMidnight) {
+  EXPECT_EQ(RoundedMinute(0), 0);
+  EXPECT_EQ(RoundedMinute(90), 2) << "a minute and a half rounds to the even minute";
+  EXPECT_EQ(RoundedMinute(150), 2);
+  EXPECT_EQ(RoundedMinute(86380), 0) << "rounding up to midnight is minute 0";
+  EXPECT_EQ(RoundedMinute(23 * 3600, 90), 30) << "a call's end past midnight";
+  EXPECT_EQ(RoundedMinute(600, -20), 1430) << "never a negative minute";
+  EXPECT_DOUBLE_EQ(SecondsBetween(100, 130.5), 30.5);
+  EXPECT_DOUBLE_EQ(SecondsBetween(86390, 5), 15);
+  EXPECT_DOUBLE_EQ(SecondsBetween(7, 7), 0);
+}
+
+TEST(Numbers, ElapsedSecondsAcrossTheHourAndMidnight) {
+  struct Case {
+    double start, now;
+    long seconds;
+  } cases[] = {
+      {10 * 3600 + 59 * 60 + 50, 11 * 3600 + 10, 20},
+      {10 * 3600, 11 * 3600 + 5 * 60 + 3, 3903},  // more than an hour
+      {86390.5, 10.2, 20},                        // midnight; the clock's whole seconds
+      {100.99, 101.01, 1},
+      {100.0, 100.99, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ElapsedSeconds(c.start, c.now), c.seconds) << c.start << " " << c.now;
+}
+
 TEST(Numbers, BasicStringFunctions) {
   EXPECT_EQ(Mid("HELLO", 2, 3), "ELL");
   EXPECT_EQ(Mid("HELLO", 9), "");

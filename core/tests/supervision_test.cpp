@@ -159,10 +159,10 @@ TEST(SysopInterrupt, WipeOutFreesTheRecordAndTheCallGoesOn) {
   Dialogue d;
   core::UserFile users(d.files);
   core::UserRecord r;
-  r.SetField(5, 15, "JOHN");
-  r.SetField(20, 15, "DOE");
-  r.SetField(35, 10, "SECRET");
-  r.SetField(45, 20, "1 MAIN STREET");
+  r.Set(core::UserRecord::kFirstName, "JOHN");
+  r.Set(core::UserRecord::kLastName, "DOE");
+  r.Set(core::UserRecord::kPassword, "SECRET");
+  r.Set(core::UserRecord::kAddress, "1 MAIN STREET");
   users.Write(1, r);
   users.Write(2, r);
   SysopSession(d, "WO");

@@ -28,8 +28,8 @@ struct UserFiles {
 
 UserRecord NamedRecord(const std::string& last) {
   UserRecord r;
-  r.SetField(5, 15, "JOHN");
-  r.SetField(20, 15, last);
+  r.Set(UserRecord::kFirstName, "JOHN");
+  r.Set(UserRecord::kLastName, last);
   return r;
 }
 
@@ -131,18 +131,38 @@ TEST(UserRecords, TornFileKeepsWholeRecordsAndIsNeverCorrupted) {
   EXPECT_EQ(RightTrim(f.users.Read(2).lastName()), "NEW");
 }
 
-TEST(UserRecords, NumericFieldsAreLeftAlignedDigits) {
+TEST(UserRecords, NumericFieldsAreLeftAlignedDigitsReadAsTheBoardReadsNumbers) {
   UserRecord r;
-  r.SetNumberField(115, 3, 132);
-  r.SetNumberField(115, 3, 80);
-  EXPECT_EQ(r.Field(115, 3), "80 ");
+  r.SetNumber(UserRecord::kTerminalWidth, 132);
+  r.SetNumber(UserRecord::kTerminalWidth, 80);
+  EXPECT_EQ(r.Text(UserRecord::kTerminalWidth), "80 ");
   EXPECT_EQ(r.terminalWidth(), 80);
-  r.SetNumberField(180, 4, 123456);
-  EXPECT_EQ(r.Field(180, 4), "1234") << "a wider number keeps its leftmost digits";
-  r.SetField(121, 3, "");
-  EXPECT_EQ(r.nullsDelay(), 0);
-  r.SetField(121, 3, "x9 ");
-  EXPECT_EQ(r.nullsDelay(), 0);
+  r.SetNumber(UserRecord::kTotalCalls, 123456);
+  EXPECT_EQ(r.Text(UserRecord::kTotalCalls), "1234") << "a wider number keeps its leftmost digits";
+  // One rule for every module that reads a counter back: blanks skipped, reading
+  // stops at the first other character.
+  const struct {
+    const char* field;
+    long number;
+  } cases[] = {{"   ", 0}, {"x9 ", 0}, {" 7 ", 7}, {"1 2", 12}, {"-3 ", -3}, {"4x5", 4}};
+  for (const auto& c : cases) {
+    r.Set(UserRecord::kNullsDelay, c.field);
+    EXPECT_EQ(r.nullsDelay(), c.number) << '"' << c.field << '"';
+  }
+}
+
+TEST(UserRecords, EveryNamedFieldStandsWhereUserDefPlacesIt) {
+  UserFiles u;
+  const UserDef def = u.Def();
+  ASSERT_EQ(UserRecord::kFields.size(), 44u);
+  for (size_t i = 0; i < UserRecord::kFields.size(); ++i) {
+    const FixedField& f = UserRecord::kFields[i];
+    const UserDefLine& line = def.line(int(i) + 1);
+    EXPECT_EQ(f.name, line.name) << "line " << i + 1;
+    EXPECT_EQ(f.offset, line.offset()) << line.name;
+    EXPECT_EQ(f.length, size_t(line.length)) << line.name;
+  }
+  EXPECT_EQ(def.line(45).offset(), kUserRecordLength - 1) << "the end marker";
 }
 
 TEST(UserRecords, LoadCopiesTheRecordThroughUserDef) {
@@ -150,16 +170,16 @@ TEST(UserRecords, LoadCopiesTheRecordThroughUserDef) {
   const UserDef def = f.Def();
   SessionState s;
   UserRecord r = buildUserTemplate(def, s, 0);
-  r.SetField(5, 15, "MARY");
-  r.SetField(20, 15, "JONES");
-  r.SetField(35, 10, "SECRET");
-  r.SetField(65, 8, "GENERAL");
-  r.SetNumberField(115, 3, 132);
-  r.SetNumberField(120, 1, 5);
-  r.SetNumberField(150, 10, 4321);
-  r.SetField(161, 6, "910129");
-  r.SetNumberField(180, 4, 17);
-  r.SetField(196, 32, "MQ");
+  r.Set(UserRecord::kFirstName, "MARY");
+  r.Set(UserRecord::kLastName, "JONES");
+  r.Set(UserRecord::kPassword, "SECRET");
+  r.Set(UserRecord::kHomeBaseName, "GENERAL");
+  r.SetNumber(UserRecord::kTerminalWidth, 132);
+  r.SetNumber(UserRecord::kAccessLevel, 5);
+  r.SetNumber(UserRecord::kTotalMinutes, 4321);
+  r.Set(UserRecord::kLastCallDate, "910129");
+  r.SetNumber(UserRecord::kTotalCalls, 17);
+  r.Set(UserRecord::kMacroText, "MQ");
   f.users.Write(2, r);
 
   loadUserRecord(def, f.users, 2, s);

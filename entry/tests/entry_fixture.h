@@ -38,12 +38,12 @@ class EntryTest : public ::testing::Test {
   core::UserRecord User(const std::string& first, const std::string& last, const std::string& password,
                         int level = 2) {
     core::UserRecord r = call.userTemplate;
-    r.SetField(5, 15, first);
-    r.SetField(20, 15, last);
-    r.SetField(35, 10, password);
-    r.SetNumberField(core::UserRecord::kAccessLevelOffset, 1, level);
-    r.SetField(core::UserRecord::kLastCallDateOffset, 6, "910129");
-    r.SetField(core::UserRecord::kExpiryDateOffset, 6, "910501");
+    r.Set(core::UserRecord::kFirstName, first);
+    r.Set(core::UserRecord::kLastName, last);
+    r.Set(core::UserRecord::kPassword, password);
+    r.SetNumber(core::UserRecord::kAccessLevel, level);
+    r.Set(core::UserRecord::kLastCallDate, "910129");
+    r.Set(core::UserRecord::kExpiryDate, "910501");
     return r;
   }
   void Put(long n, const core::UserRecord& r) { core::UserFile(d.files).Write(n, r); }

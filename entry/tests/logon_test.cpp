@@ -58,6 +58,17 @@ TEST_F(SearchTest, LastNameAndPasswordFindTheFirstMatchWhateverTheFirstName) {
   EXPECT_EQ(Search("SMITH;SECRET"), 0);
 }
 
+// Registration keeps 15 characters of a name and 10 of a password: what the caller
+// types is compared as it was stored, so the whole typed text logs on.
+TEST_F(SearchTest, TypedTextIsComparedCutToItsRecordField) {
+  Put(1, User("MARY", "VANDERBILTSMITH", "ABCDEFGHIJ"));
+  EXPECT_EQ(Search("MARY VANDERBILTSMITHSON;ABCDEFGHIJKL"), 1);
+  EXPECT_EQ(Search("VANDERBILTSMITH;ABCDEFGHIJ"), 1);
+  EXPECT_EQ(Search("1;ABCDEFGHIJXY"), 1);
+  EXPECT_EQ(Search("VANDERBILTSMIT;ABCDEFGHIJ"), 0);
+  EXPECT_EQ(Search("VANDERBILTSMITH;ABCDEFGHI"), 0);
+}
+
 TEST_F(SearchTest, RecordNumberTestsThatRecordAndTheNextOnly) {
   for (long i = 1; i <= 14; ++i) Put(i, User("U" + std::to_string(i), "JONES", "PW" + std::to_string(i)));
   EXPECT_EQ(Search("12;PW12"), 12);
@@ -84,7 +95,7 @@ TEST_F(EntryTest, NameAndPasswordLogOnWithPasswordEchoedAsStars) {
   EXPECT_EQ(d.state.firstName(), "JOHN");
   core::UserRecord r = Get(1);
   EXPECT_EQ(r.totalCalls(), 1);
-  EXPECT_EQ(r.Field(core::UserRecord::kBaudCodeOffset, 1), "2");
+  EXPECT_EQ(r.Text(core::UserRecord::kBaudCode), "2");
   EXPECT_EQ(r.expiryDate(), "910530");
   EXPECT_THAT(LogRecord(2), HasSubstr(" 1 JOHN DOE,1 called at 12:00:0"));
 }
@@ -143,9 +154,9 @@ class BookkeepingTest : public EntryTest, public ::testing::WithParamInterface<B
 TEST_P(BookkeepingTest, LevelAndScreens) {
   const Bookkeeping& b = GetParam();
   core::UserRecord r = User("JOHN", "DOE", "SECRET", b.level);
-  r.SetNumberField(188, 1, b.promotionLimit);  // promotionLimit in the demo USER.DEF
-  r.SetField(core::UserRecord::kDropFlagOffset, 1, b.dropFlag);
-  r.SetField(core::UserRecord::kExpiryDateOffset, 6, b.expiry);
+  r.SetNumber(core::UserRecord::kPromotionLimit, b.promotionLimit);  // promotionLimit in the demo USER.DEF
+  r.Set(core::UserRecord::kDropFlag, b.dropFlag);
+  r.Set(core::UserRecord::kExpiryDate, b.expiry);
   Put(1, r);
   d.dir.Write("BADLOG.INF", "You dropped carrier.\r\n");
   d.dir.Write("EXPIRED.INF", "Your account expired.\r\n");
@@ -179,19 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EntryTest, NewDayResetsTheDayAndSetsTheTableAllowanceUpToTheLimit) {
   core::UserRecord r = User("JOHN", "DOE", "SECRET", 4);
-  r.SetNumberField(188, 1, 4);
-  r.SetNumberField(core::UserRecord::kMinutesTodayOffset, 3, 55);
-  r.SetNumberField(core::UserRecord::kChatMinutesTodayOffset, 3, 7);
+  r.SetNumber(core::UserRecord::kPromotionLimit, 4);
+  r.SetNumber(core::UserRecord::kMinutesToday, 55);
+  r.SetNumber(core::UserRecord::kChatMinutesToday, 7);
   Put(1, r);
   core::UserRecord sysop = User("SYS", "OP", "PW", 9);
-  sysop.SetNumberField(135, 3, 999);
-  sysop.SetNumberField(138, 3, 300);
+  sysop.SetNumber(core::UserRecord::kDailyMinutes, 999);
+  sysop.SetNumber(core::UserRecord::kCallMinutes, 300);
   Put(2, sysop);
   d.line.Type("JOHN DOE\rSECRET\r");
   Run();
   core::UserRecord after = Get(1);
-  EXPECT_EQ(after.Field(core::UserRecord::kMinutesTodayOffset, 3), "0  ");
-  EXPECT_EQ(after.Field(core::UserRecord::kChatMinutesTodayOffset, 3), "0  ");
+  EXPECT_EQ(after.Text(core::UserRecord::kMinutesToday), "0  ");
+  EXPECT_EQ(after.Text(core::UserRecord::kChatMinutesToday), "0  ");
   EXPECT_EQ(after.dailyMinutes(), 90);
   EXPECT_EQ(after.callMinutes(), 60);
   EXPECT_EQ(d.state.chatMinutes(), 40);
@@ -233,7 +244,7 @@ TEST(SessionEndMinute, CallDayAndEventLimits) {
 TEST_F(EntryTest, LogonBeforeMidnightEndsAfterMidnight) {
   d.clock.Set(23 * 3600 + 50 * 60);
   core::UserRecord r = User("JOHN", "DOE", "SECRET", 2);
-  r.SetNumberField(188, 1, 2);
+  r.SetNumber(core::UserRecord::kPromotionLimit, 2);
   Put(1, r);
   d.line.Type("JOHN DOE\rSECRET\r");
   Run();
@@ -244,9 +255,9 @@ TEST_F(EntryTest, LogonBeforeMidnightEndsAfterMidnight) {
 TEST_F(EntryTest, DailyTimeUsedRefusesBelowLevelSeven) {
   for (int level : {6, 7}) {
     core::UserRecord r = User("JOHN", "DOE", "SECRET", level);
-    r.SetField(core::UserRecord::kLastCallDateOffset, 6, "910130");  // today: no new day
-    r.SetNumberField(135, 3, 40);
-    r.SetNumberField(core::UserRecord::kMinutesTodayOffset, 3, 40);
+    r.Set(core::UserRecord::kLastCallDate, "910130");  // today: no new day
+    r.SetNumber(core::UserRecord::kDailyMinutes, 40);
+    r.SetNumber(core::UserRecord::kMinutesToday, 40);
     Put(1, r);
     d.line.ClearTranscript();
     d.line.Type("JOHN DOE\rSECRET\r");
@@ -260,7 +271,7 @@ TEST_F(EntryTest, DailyTimeUsedRefusesBelowLevelSeven) {
 
 TEST_F(EntryTest, PersonalNoticeBeepsTheSysopAndShowsTheCallersFile) {
   core::UserRecord r = User("JOHN", "DOE", "SECRET");
-  r.SetNumberField(190, 1, 1);  // personalNotice
+  r.SetNumber(core::UserRecord::kPersonalNotice, 1);  // personalNotice
   Put(3, r);
   d.dir.Write("3.INF", "A word for you, John.\r\n");
   d.state.viewCallerSwitch() = 0;  // no mirror scrolling the sysop's screen
@@ -303,7 +314,7 @@ namespace {
 
 TEST_F(EntryTest, CommandLineEventEndsTheCallTwoMinutesBefore) {
   core::UserRecord r = User("JOHN", "DOE", "SECRET", 4);
-  r.SetNumberField(188, 1, 4);
+  r.SetNumber(core::UserRecord::kPromotionLimit, 4);
   Put(1, r);
   call.eventMinute = 12 * 60 + 30;  // the call would run into it (60 call minutes)
   d.line.Type("JOHN DOE\rSECRET\r");

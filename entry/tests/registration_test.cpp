@@ -107,9 +107,48 @@ TEST_F(RegistrationTest, AnswersAskedAgainStoredAsTheyAreMeant) {
   EXPECT_EQ(r.screenLines(), 43);
   EXPECT_EQ(r.birthDate(), "601231");
   EXPECT_EQ(r.sex() + r.churchRole(), "FL");
-  EXPECT_EQ(r.Field(133, 1), "0");
+  EXPECT_EQ(r.Text(core::UserRecord::kComputerType), "0");
   EXPECT_EQ(r.accessLevel(), 1);  // not the first user
   EXPECT_FALSE(Saw("WARNING!!!"));
+}
+
+// A name a record already holds (compared as it is stored, 15 characters) or the
+// sysop's is refused, and the name questions come again.
+TEST_F(RegistrationTest, ANameAlreadyOnTheBoardOrTheSysopsIsAskedAgain) {
+  Put(1, User("JOHN", "DOE", "PW"));
+  Put(2, User("ANN", "VANDERBILTSMITH", "PW"));
+  d.state.systemText[3] = "JOHN";
+  d.state.systemText[4] = "SYSOP";
+  Script s;
+  s.keys["first"] = "john\rdoe\rJOHN\rSYSOP\rANN\rVANDERBILTSMITHSON\rJOHNNY\rDOE\r";
+  s.keys["last"] = "";
+  EXPECT_EQ(Register(s).file, "WMENU.OVL");
+  EXPECT_EQ(Count("That name is already registered"), 3u);
+  EXPECT_EQ(Count("Enter your Firstname:"), 4u);
+  EXPECT_EQ(Get(3).firstName() + Get(3).lastName(), core::PadRight("JOHNNY", 15) + core::PadRight("DOE", 15));
+}
+
+TEST_F(RegistrationTest, TheFirstUserMayTakeTheSysopsName) {
+  d.state.systemText[3] = "JOHN";
+  d.state.systemText[4] = "DOE";
+  EXPECT_EQ(Register(Script{}).file, "WMENU.OVL");
+  EXPECT_FALSE(Saw("That name is already registered"));
+  EXPECT_EQ(Get(1).accessLevel(), 9);
+}
+
+// Every answer that is asked again counts as a garbage key: a caller who never
+// gives a usable answer is warned at 20 and hung up at 40.
+TEST_F(RegistrationTest, AnswersAskedAgainCountAsGarbageUpToTheHangUp) {
+  Script s;
+  std::string refused;
+  for (int i = 0; i < 45; ++i) refused += "A B\r";
+  d.line.Type(s.keys["start"] + s.keys["offer"] + refused);
+  EXPECT_TRUE(IsRestart(Run()));
+  EXPECT_EQ(Count("Warning, high garbage count!"), 1u);
+  EXPECT_EQ(Count("Too many Garbage characters - bye!"), 1u);
+  ASSERT_EQ(TrashCan().size(), 1u);
+  EXPECT_THAT(TrashCan()[0], HasSubstr("dumped for too many garbage characters"));
+  EXPECT_FALSE(d.files.Exists("USER.DAT") && d.files.FileLength("USER.DAT") > 0);
 }
 
 TEST_F(RegistrationTest, FiveEmptyAddressesBringTheWarning) {

@@ -24,11 +24,11 @@ TEST(ConnectTime, WholeMinutesAcrossMidnight) {
 
 UserRecord Stored(const char* lastCall, int minutesToday, int chatToday, int total) {
   UserRecord r;
-  r.SetField(UserRecord::kLastCallDateOffset, 6, lastCall);
-  r.SetNumberField(UserRecord::kMinutesTodayOffset, 3, minutesToday);
-  r.SetNumberField(UserRecord::kChatMinutesTodayOffset, 3, chatToday);
-  r.SetNumberField(UserRecord::kTotalMinutesOffset, 10, total);
-  r.SetField(UserRecord::kDropFlagOffset, 1, "0");
+  r.Set(core::UserRecord::kLastCallDate, lastCall);
+  r.SetNumber(core::UserRecord::kMinutesToday, minutesToday);
+  r.SetNumber(core::UserRecord::kChatMinutesToday, chatToday);
+  r.SetNumber(core::UserRecord::kTotalMinutes, total);
+  r.Set(core::UserRecord::kDropFlag, "0");
   return r;
 }
 
@@ -48,7 +48,7 @@ TEST(Booking, SameDayAddsAndANewDayReplaces) {
   EXPECT_EQ(next.chatMinutesToday(), 5);
   EXPECT_EQ(next.totalMinutes(), 120);
   EXPECT_EQ(next.lastCallDate(), "910130");
-  EXPECT_EQ(next.Field(UserRecord::kMinutesTodayOffset, 3), "20 ");
+  EXPECT_EQ(next.Text(core::UserRecord::kMinutesToday), "20 ");
 }
 
 TEST(Booking, LostCarrierAndRecordedMacro) {

@@ -42,12 +42,12 @@ struct Goodbye : testing_support::Dialogue {
     m.callerLine = &dtrLine;
     m.info = LogoutInfo();
     UserRecord r;
-    r.SetField(5, 15, "JOHN");
-    r.SetField(20, 15, "DOE");
-    r.SetField(UserRecord::kLastCallDateOffset, 6, "910130");
-    r.SetNumberField(UserRecord::kMinutesTodayOffset, 3, 10);
-    r.SetNumberField(UserRecord::kTotalMinutesOffset, 10, 500);
-    r.SetField(UserRecord::kDropFlagOffset, 1, "0");
+    r.Set(core::UserRecord::kFirstName, "JOHN");
+    r.Set(core::UserRecord::kLastName, "DOE");
+    r.Set(core::UserRecord::kLastCallDate, "910130");
+    r.SetNumber(core::UserRecord::kMinutesToday, 10);
+    r.SetNumber(core::UserRecord::kTotalMinutes, 500);
+    r.Set(core::UserRecord::kDropFlag, "0");
     core::UserFile(files).Write(1, r);
   }
   UserRecord Stored() { return core::UserFile(files).Read(1); }

@@ -88,8 +88,8 @@ TEST(AppendMessage, MessageWithoutTextIsItsHeaderAlone) {
 TEST(AppendMessage, PrivateReplyCarriesSentReferenceAndRaisesTheCounter) {
   BaseDir b;
   core::UserRecord mary;
-  mary.SetField(core::UserRecord::kNewMessageCountOffset, 2, "9 ");
-  mary.SetField(184, 1, "9");
+  mary.Set(core::UserRecord::kNewMessageCount, "9 ");
+  mary.Set(core::UserRecord::kPrivateMailCount, "9");
   b.dir.Write("USER.DAT", core::UserRecord().bytes() + mary.bytes());
 
   AppendMessage(b.files, b.dirs, "GENERAL", 5, PrivateMessage("Re: hi", {"ok " + kEnd}, 17));

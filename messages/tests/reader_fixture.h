@@ -50,20 +50,21 @@ struct ReaderBoard : testing_support::Dialogue {
     s.commandLevel[8] = 1;
     dir.Write("MESSAGES.DEF", kCatalogue);
     core::UserRecord john;
-    john.SetField(5, 15, "JOHN");
-    john.SetField(20, 15, "DOE");
-    john.SetField(core::UserRecord::kNewMessageCountOffset, 2, "0 ");
+    john.Set(core::UserRecord::kFirstName, "JOHN");
+    john.Set(core::UserRecord::kLastName, "DOE");
+    john.Set(core::UserRecord::kNewMessageCount, "0 ");
     core::UserFile(files).Write(1, john);
     core::UserRecord mary;
-    mary.SetField(5, 15, "MARY");
-    mary.SetField(20, 15, "ROE");
+    mary.Set(core::UserRecord::kFirstName, "MARY");
+    mary.Set(core::UserRecord::kLastName, "ROE");
     core::UserFile(files).Write(2, mary);
   }
 
   // Posts a message as the editor saves it; returns its number.
   long Post(const std::string& stem, const std::string& from, const std::string& to,
             const std::string& subject, std::vector<std::string> lines = {"Some text."},
-            const std::string& date = "910128", long level = 0) {
+            const std::string& date = "910128", long level = 0,
+            const std::string& restriction = "A") {
     NewMessage n;
     n.stamp = date + " at 10:20:30";
     n.noticeDate = date;
@@ -77,14 +78,14 @@ struct ReaderBoard : testing_support::Dialogue {
     n.addresseeNumber = to == "*ALL*" ? 0 : core::ValInt(to.substr(to.find(',') + 1));
     n.addresseeLastName = to == "*ALL*" ? to : last(to);
     n.senderLastName = last(from);
-    n.restriction = "A";
+    n.restriction = restriction;
     for (std::string& l : lines) n.lines.push_back(l + " " + kEnd);
     // The caller's waiting count stays as the test set it.
     core::UserFile users(files);
-    std::string count = users.Read(1).Field(core::UserRecord::kNewMessageCountOffset, 2);
+    std::string count = users.Read(1).Text(core::UserRecord::kNewMessageCount);
     long number = AppendMessage(files, {"", ""}, stem, level, n);
     users.Update(1, [&](core::UserRecord& r) {
-      r.SetField(core::UserRecord::kNewMessageCountOffset, 2, count);
+      r.Set(core::UserRecord::kNewMessageCount, count);
     });
     return number;
   }
@@ -119,6 +120,16 @@ struct ReaderBoard : testing_support::Dialogue {
     long n = 0;
     for (size_t at = 0; (at = Said().find(text, at)) != std::string::npos; at += text.size()) ++n;
     return n;
+  }
+
+  // The numbers of the messages shown, in order.
+  std::vector<long> ShownNumbers() const {
+    std::vector<long> shown;
+    for (const std::string& l : Lines()) {
+      size_t at = l.find(" Msg #:");
+      if (at != std::string::npos) shown.push_back(core::ValInt(l.substr(at + 7)));
+    }
+    return shown;
   }
 
   std::string Record(const std::string& name, size_t length, long n) const {

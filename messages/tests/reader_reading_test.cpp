@@ -11,16 +11,6 @@ using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::Not;
 
-// The numbers of the messages shown, in order.
-std::vector<long> ShownNumbers(const ReaderBoard& b) {
-  std::vector<long> shown;
-  for (const std::string& l : b.Lines()) {
-    size_t at = l.find(" Msg #:");
-    if (at != std::string::npos) shown.push_back(core::ValInt(l.substr(at + 7)));
-  }
-  return shown;
-}
-
 struct DirectionCase {
   const char* typed;
   std::vector<long> shown;
@@ -39,7 +29,7 @@ TEST(ReaderReading, DirectionsReadOnWithoutPromptsOrStopAtOne) {
     b.InBase("GENERAL");
     b.Answer({"R", std::string(c.typed) + "\r", "N", "\r", "\r"});
     EXPECT_EQ(b.RunReader().file, "WMENU.OVL") << c.typed;
-    EXPECT_EQ(ShownNumbers(b), c.shown) << c.typed << "\n" << b.Said();
+    EXPECT_EQ(b.ShownNumbers(), c.shown) << c.typed << "\n" << b.Said();
     EXPECT_EQ(b.Count("Reply?  (Y/N) "), c.replyQuestions) << c.typed;
     EXPECT_THAT(b.Said(), HasSubstr("Read message ( 5 ) ##+ or *: "));
   }
@@ -54,7 +44,7 @@ TEST(ReaderReading, PromptAnswersOutsideTheBase) {
   b.RunReader();
   EXPECT_THAT(b.Said(), HasSubstr("None that High,  JOHN."));
   EXPECT_THAT(b.Said(), HasSubstr("Read ## is a number (eg. 33); ##+ or ##- is a directional read"));
-  EXPECT_TRUE(ShownNumbers(b).empty());
+  EXPECT_TRUE(b.ShownNumbers().empty());
 }
 
 // "*" searches back from the second-newest message for one dated before the last
@@ -79,7 +69,7 @@ TEST(ReaderReading, StarReadsWhatCameSinceTheLastCall) {
     b.InBase("GENERAL");
     b.Answer({"R", "*\r", "N", "N", "\r", "\r"});
     b.RunReader();
-    EXPECT_EQ(ShownNumbers(b), c.shown) << c.name << "\n" << b.Said();
+    EXPECT_EQ(b.ShownNumbers(), c.shown) << c.name << "\n" << b.Said();
     EXPECT_EQ(b.Count("Reply?  (Y/N) "), long(c.shown.size())) << c.name;
   }
   ReaderBoard empty;
@@ -164,10 +154,10 @@ TEST(ReaderReading, ErasedMessagesAreSkippedOrBannerdByLevel) {
     b.RunReader();
     if (level == 2) {
       EXPECT_THAT(b.Said(), HasSubstr("Message erased, JOHN"));
-      EXPECT_EQ(ShownNumbers(b), (std::vector<long>{1, 3}));
+      EXPECT_EQ(b.ShownNumbers(), (std::vector<long>{1, 3}));
     } else {
       EXPECT_THAT(b.Said(), HasSubstr("GENERAL Msg #: 2 of 3 To: *ALL* from MARY ROE,2  ** ERASED **"));
-      EXPECT_EQ(ShownNumbers(b), (std::vector<long>{2, 1, 2, 3}));
+      EXPECT_EQ(b.ShownNumbers(), (std::vector<long>{2, 1, 2, 3}));
     }
   }
 }
@@ -182,7 +172,7 @@ TEST(ReaderReading, ATornMessageIsReportedAndSkipped) {
   b.InBase("GENERAL");
   b.Answer({"R", "1+\r", "2\r", "\r", "\r"});
   EXPECT_EQ(b.RunReader().file, "WMENU.OVL");
-  EXPECT_EQ(ShownNumbers(b), (std::vector<long>{1, 4})) << b.Said();
+  EXPECT_EQ(b.ShownNumbers(), (std::vector<long>{1, 4})) << b.Said();
   EXPECT_EQ(b.Count("Message 2 is damaged and cannot be read."), 2);
   EXPECT_EQ(b.Count("Message 3 is damaged and cannot be read."), 1);
   EXPECT_TRUE(b.ErrorLog().empty());
@@ -220,7 +210,7 @@ TEST(ReaderReading, NoReplyQuestionForReadOnlyOrUnknownCallers) {
     if (variant == 0) b.Answer({"R", "1\r", "\r", "\r"});
     if (variant == 1) b.Answer({"GENERAL\r", "R", "1\r", "\r", "\r"});
     b.RunReader();
-    EXPECT_EQ(ShownNumbers(b), (std::vector<long>{1})) << b.Said();
+    EXPECT_EQ(b.ShownNumbers(), (std::vector<long>{1})) << b.Said();
     EXPECT_EQ(b.Count("Reply?"), 0) << variant;
   }
 }

@@ -11,12 +11,15 @@
 
 #include "core/numbers.h"
 #include "core/platform/dos_files.h"
+#include "quizzes/question_check.h"
 #include "quizzes/question_source.h"
 #include "quizzes/quizzer.h"
 #include "scripture/scripture_reader.h"
 
 namespace quizzes {
 namespace {
+
+using testing::HasSubstr;
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -114,44 +117,45 @@ class KjvQuestions : public ::testing::Test {
     sf_.reset();
     if (!root_.empty()) std::filesystem::remove_all(root_);
   }
-  // The verses a reference names, joined; "" when the reference is refused.
-  std::string Verses(std::string_view reference) {
-    auto ref = scripture::LookupReference(*sf_, reference);
-    if (!ref) return {};
-    std::string text;
-    scripture::VerseSink sink{[&](const std::string& p) { text += p; }, [] {}};
-    if (!scripture::ReadVerses(*sf_, *ref, sink)) return {};
-    return text;
-  }
   std::filesystem::path root_;
   std::unique_ptr<platform::DosFiles> files_;
   std::unique_ptr<scripture::ScriptureFiles> sf_;
   std::string refused_;
 };
 
-// Case and runs of blanks aside, as the verses read.
-std::string Folded(std::string_view s) {
-  std::string out;
-  for (char ch : s) {
-    if (ch == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += char(std::tolower(static_cast<unsigned char>(ch)));
-  }
-  return core::RightTrim(out);
-}
-
 TEST_F(KjvQuestions, EveryReferenceIsFoundAndHoldsItsVerseWords) {
   for (int c = 1; c <= kCategoryCount; ++c) {
     for (const SourceQuestion& q : ParseQuestionSource(ReadAll(Source(c)))) {
-      const std::string reference = core::RightTrim(q.record.reference());
-      const std::string where = "cat" + core::Bare(c) + ".txt line " + core::Bare(q.line) + " " + reference;
       refused_.clear();
-      const std::string verses = Verses(reference);
-      EXPECT_FALSE(verses.empty()) << where << ": " << refused_;
-      const std::string right = core::RightTrim(q.record.answer(q.record.letter()[0] - 'A'));
-      const std::string words = q.verse.empty() ? right : q.verse;
-      EXPECT_THAT(Folded(verses), testing::HasSubstr(Folded(words))) << where;
+      EXPECT_EQ(CheckAgainstText(*sf_, q), "") << "cat" << c << ".txt line " << q.line << " " << refused_;
     }
   }
+}
+
+// The sysop's tool, run as a sysop runs it, refuses a question the text does not bear
+// out and leaves the old file; a sound source is written.
+TEST_F(KjvQuestions, TheToolChecksAgainstTheTextBeforeItWrites) {
+  const std::filesystem::path source = root_ / "cat9.txt";
+  const std::filesystem::path target = root_ / "CAT9.DAT";
+  std::ofstream(target) << "old";
+  auto build = [&](std::string_view text) {
+    std::ofstream(source, std::ios::trunc) << text;
+    const std::string command = std::string(BOARD_BIN_DIR) + "/quiz_build --check " + (root_ / "SCRIPT").string() +
+                                " " + source.string() + " " + target.string() + " 2>" + (root_ / "err").string() +
+                                " >/dev/null";
+    return std::system(command.c_str());
+  };
+  std::string wrong(kEntry);
+  wrong.replace(wrong.find("GENESIS 6:14"), 12, "GENESIS 6:15");
+  EXPECT_NE(build(wrong), 0);
+  EXPECT_THAT(ReadAll(root_ / "err"), HasSubstr("line 2: GENESIS 6:15 does not hold \"Make thee an ark\""));
+  std::string missing(kEntry);
+  missing.replace(missing.find("GENESIS 6:14"), 12, "GENESIS 51:1");
+  EXPECT_NE(build(missing), 0);
+  EXPECT_THAT(ReadAll(root_ / "err"), HasSubstr("line 2: GENESIS 51:1 is not found in the text"));
+  EXPECT_EQ(ReadAll(target), "old");
+  EXPECT_EQ(build(kEntry), 0);
+  EXPECT_EQ(ReadAll(target).size(), kQuestionRecordLength);
 }
 
 }  // namespace

@@ -209,6 +209,17 @@ TEST(Quizzer, TheBonusMenuAndItsVariants) {
   EXPECT_EQ(fast.Stored(1).correct(), 5);
 }
 
+TEST(Quizzer, AtTheLocalKeyboardThereIsNoDeadline) {
+  Visit v;
+  v.MakeLocalCall();
+  ScoreFile(v.files).Write(1, Played(1, "JOHN", "DOE", 0, 0, 5, 3));
+  // A fast game from a handicap of 5: no time at all, but the local player is waited for.
+  v.console.PushKeys("AD" + Visit::Answers(25, "xA") + Visit::kAfterGame + "C");
+  EXPECT_EQ(v.Play().file, "WPLAY.OVL");
+  EXPECT_THAT(v.console.printed, Not(HasSubstr("time up")));
+  EXPECT_THAT(v.console.printed, HasSubstr("You had 30 right out of  25 questions."));
+}
+
 TEST(Quizzer, OtherKeysAreDroppedWhileTheClockRunsOn) {
   Visit v;
   v.line.Type("B");

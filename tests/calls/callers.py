@@ -3,11 +3,12 @@
 import pexpect
 
 
-def say_goodbye(c):
+def say_goodbye(c, eol="\r"):
     """From anywhere before the main menu's prompt: past the logon as a guest when it
-    is still to come, through the colour question to G."""
-    steps = [(r"First & Last names:", "\r"),       # an empty name: the new-user question
-             (r"\rPassword ", "\r"),               # a name from a front end: no password
+    is still to come, through the colour question to G. `eol` is what the caller's
+    program sends for the return key."""
+    steps = [(r"First & Last names:", eol),         # an empty name: the new-user question
+             (r"\rPassword ", eol),                 # a name from a front end: no password
              (r"Are you a new user\?", "Y"),
              (r"Do You wish to register now\?", "N"),  # look around unregistered
              (r"colour \(Y/N\)", "N"),
@@ -22,10 +23,10 @@ def say_goodbye(c):
     c.expect(pexpect.EOF)
 
 
-def register(c, first, last, password):
+def register(c, first, last, password, eol="\r"):
     """A new caller at the name prompt registers; the board then greets the new user
     with the record number to log on by."""
-    c.send("\r")
+    c.send(eol)
     c.expect(r"Are you a new user\?")
     c.send("Y")
     c.expect(r"Do You wish to register now\?")
@@ -36,14 +37,14 @@ def register(c, first, last, password):
                              ("Zipcode", "62701"), ("Phone Number", "217-555-1234"),
                              ("Birthdate", "12-31-60")]:
         c.expect("Enter your " + question + ".*:")
-        c.send(answer + "\r")
+        c.send(answer + eol)
     c.expect(r"\(M\)ale or \(F\)emale")
     c.send("M")
     c.expect(r"\(CR=skip\)")
-    c.send("\r")
+    c.send(eol)
     for _ in range(3):                  # width, lines, nulls: the defaults
         c.expect(r"CR=\[")
-        c.send("\r")
+        c.send(eol)
     c.expect("Choose a number")
     c.send("5")
     c.expect(r"Do you wish to make any changes\?")
@@ -54,9 +55,9 @@ def register(c, first, last, password):
     c.expect("For faster logins, Use --> %s %s," % (first.upper(), last.upper()))
 
 
-def log_on(c, first, last, password):
+def log_on(c, first, last, password, eol="\r"):
     """A known caller at the name prompt logs on by name and password."""
-    c.send("%s %s\r" % (first, last))
+    c.send("%s %s%s" % (first, last, eol))
     c.expect("Password")
-    c.send(password + "\r")
+    c.send(password + eol)
     c.expect(r"Good (morning|afternoon|evening) %s\." % first.upper())

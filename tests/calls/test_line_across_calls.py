@@ -3,6 +3,7 @@ again is answered, not dropped; the board's own programs keep the port listening
 across that restart, and give it up the moment the sysop ends the board."""
 
 import os
+import select
 import socket
 import time
 import unittest
@@ -49,6 +50,61 @@ class RestartWindow(unittest.TestCase):
             self.assertEqual(i, 0, "the caller during the start-over was not answered: %r" % second.before)
             second.close(force=True)
             self.assertIn(b"WICK Entry Module", board.file("-ERRORS-.ERR"))
+
+
+class HangUpAtAPause(unittest.TestCase):
+    def test_a_hang_up_at_the_goodbyes_more_is_booked_as_a_dropped_call(self):
+        with Board() as board:
+            c = board.dial()
+            # A new caller registers with six lines per screen and pages through.
+            steps = [(r"\[more\]", " "), (NAME_PROMPT, "\r"), (r"Are you a new user\?", "Y"),
+                     (r"Do You wish to register now\?", "Y"), ("Enter your Firstname.*:", "RUTH\r"),
+                     ("Enter your Lastname.*:", "MOAB\r"), ("Enter your Password.*:", "GLEAN\r"),
+                     ("Enter Password again to match.*:", "GLEAN\r"), ("Enter your Address.*:", "1 Field\r"),
+                     ("Enter your City.*:", "Bethlehem\r"), (r"Enter your State \(XX\).*:", "IL\r"),
+                     ("Enter your Zipcode.*:", "62701\r"), ("Enter your Phone Number.*:", "217-555-1234\r"),
+                     ("Enter your Birthdate.*:", "12-31-60\r"), (r"\(M\)ale or \(F\)emale", "F"),
+                     (r"\(CR=skip\)", "\r"), ("Terminal width", "\r"), ("Lines per Screen", "6\r"),
+                     ("Nulls in hundredths", "\r"), ("Choose a number", "5"),
+                     (r"Do you wish to make any changes\?", "N"), (r"Do you agree with this\?", "Y"),
+                     (r"colour \(Y/N\)", "N"), ("Main menu command", None)]
+            for _ in range(200):
+                i = c.expect([pattern for pattern, _ in steps])
+                if steps[i][1] is None:
+                    break
+                c.send(steps[i][1])
+            c.send("G")
+            c.expect("Good Bye and God Bless")
+            c.expect(r"\[more\]")
+            c.close(force=True)  # the caller hangs up at the pause
+            deadline = time.time() + 30
+            while time.time() < deadline and board.file("USER.DAT")[179:180] != b"1":
+                time.sleep(0.2)
+            self.assertEqual(board.file("USER.DAT")[179:180], b"1", "not booked as a dropped call")
+
+
+class ManyCallers(unittest.TestCase):
+    def test_fifty_callers_at_once_one_is_answered_every_other_hears_busy(self):
+        with Board() as board:
+            callers = [socket.create_connection(("127.0.0.1", board.port), timeout=10) for _ in range(50)]
+            heard = {c: b"" for c in callers}
+            ended = set()
+            deadline = time.time() + 40
+            def answered():
+                return [c for c in callers if b"THE LAMPLIT BULLETIN BOARD" in heard[c]]
+            while time.time() < deadline and (len(ended) < 49 or not answered()):
+                ready, _, _ = select.select([c for c in callers if c not in ended], [], [], 0.5)
+                for c in ready:
+                    piece = c.recv(4096)
+                    if piece:
+                        heard[c] += piece
+                    else:
+                        ended.add(c)
+            busy = [c for c in callers if b"busy" in heard[c] and c in ended]
+            self.assertEqual(len(answered()), 1)
+            self.assertEqual(len(busy), 49, [heard[c] for c in callers if c not in busy][:3])
+            for c in callers:
+                c.close()
 
 
 class EndOfTheBoard(unittest.TestCase):

@@ -10,7 +10,7 @@ import unittest
 import pexpect
 
 from board import Board
-from callers import register
+from callers import log_on, register, say_goodbye
 
 HEADER = 250
 
@@ -70,6 +70,58 @@ class MessageReader(unittest.TestCase):
             self.assertEqual(header[244:249], b" 2   ")
             self.assertEqual(board.file(os.path.join("MSGS", "GENERAL.LMR"))[:8], b" 1      ")
             self.assertEqual(board.file("USER.DAT")[185:187], b"00")
+            self.assertFalse(board.has("-ERRORS-.ERR"))
+
+    def test_the_global_read_takes_the_new_messages_of_two_bases_in_file_order(self):
+        with Board() as board:
+            c = board.call(guest=False)
+            register(c, "Ben", "Global", "lamp")
+            say_goodbye(c)
+            for stem in ("GENERAL", "TEENS"):
+                post(board, stem, "PETER HILL,2", "*ALL*", "Old in " + stem, "From last year.\n")
+                # Dated before the caller's last call, as a message from last year is.
+                path = os.path.join(board.dir, "MSGS", stem + ".MSG")
+                with open(path, "r+b") as f:
+                    f.seek(HEADER + 9)
+                    f.write(b"900101")
+                post(board, stem, "PETER HILL,2", "*ALL*", "New in " + stem, "Fresh news.\n")
+            c = board.call(guest=False)
+            log_on(c, "Ben", "Global", "lamp")
+            c.expect(r"colour \(Y/N\)")
+            c.send("N")
+            c.expect("Main menu command")
+            c.send("M")
+            c.expect(r"Global READ or SURVEY of Messages\? \(R/S/N\) ")
+            c.send("R")
+            c.expect(r"\(A\)bort base - \(S\)kip message - \(Q\)uit global")
+            c.expect(r"Read GENERAL  Base\? 2/\d+ \(Y/N/Q\) ")
+            c.send("Y")
+            c.expect(r"GENERAL Msg #: 2 of 2 To: \*ALL\* from PETER HILL,2")
+            c.expect("Subject: New in GENERAL")
+            c.expect(r"\( last message \)")
+            c.expect(r"\(Q\)uit, \(W\)idth")
+            c.send("N")
+            c.expect("Next")
+            c.send("N")                   # on to the next base
+            while True:
+                c.expect(r"Read (\w+) [-a-z]* ?Base\?")
+                if c.match.group(1) == "TEENS":
+                    break
+                self.assertIn(c.match.group(1), ("PRAYER", "MENS"))
+                c.send("N")
+            c.send("Y")
+            c.expect(r"TEENS Msg #: 2 of 2")
+            c.expect("Subject: New in TEENS")
+            c.expect(r"\(Q\)uit, \(W\)idth")
+            c.send("Q")
+            c.expect(r"Current Message Base TEENS Contains 2 Message\(s\)")
+            c.expect(r"Selection\? or Return: ")
+            c.send("\r")
+            c.expect("Main menu command")
+            c.send("G")
+            c.expect(pexpect.EOF)
+            self.assertEqual(board.file(os.path.join("MSGS", "GENERAL.LMR"))[:8], b" 2      ")
+            self.assertEqual(board.file(os.path.join("MSGS", "TEENS.LMR"))[:8], b" 2      ")
             self.assertFalse(board.has("-ERRORS-.ERR"))
 
 

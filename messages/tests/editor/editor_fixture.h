@@ -55,12 +55,12 @@ struct EditorBoard : testing_support::Dialogue {
   void AddUser(long n, const std::string& first, const std::string& last, int level,
                const std::string& home = "") {
     core::UserRecord r;
-    r.SetField(core::UserRecord::kFirstNameOffset, 15, first);
-    r.SetField(core::UserRecord::kLastNameOffset, 15, last);
-    r.SetField(core::UserRecord::kAccessLevelOffset, 1, core::Bare(level));
-    r.SetField(core::UserRecord::kHomeBaseNameOffset, 8, home);
-    r.SetField(core::UserRecord::kNewMessageCountOffset, 2, "00");
-    r.SetField(core::UserRecord::kPrivateMailCountOffset, 1, "0");
+    r.Set(core::UserRecord::kFirstName, first);
+    r.Set(core::UserRecord::kLastName, last);
+    r.Set(core::UserRecord::kAccessLevel, core::Bare(level));
+    r.Set(core::UserRecord::kHomeBaseName, home);
+    r.Set(core::UserRecord::kNewMessageCount, "00");
+    r.Set(core::UserRecord::kPrivateMailCount, "0");
     core::UserFile(files).Write(n, r);
   }
   core::UserRecord User(long n) { return core::UserFile(files).Read(n); }

@@ -1,0 +1,32 @@
+// The fields of the board's fixed-length records (USER.DAT, the message files):
+// where each starts, how long it is, and the rules every record view reads and
+// writes them by.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+struct FixedField {
+  size_t offset;  // from 0
+  size_t length;
+  std::string_view name = {};  // the board's name for it
+};
+
+// The field's bytes, as far as the record goes.
+std::string FieldText(std::string_view record, FixedField field);
+// The number a field holds, read as the board reads numbers (BASIC's VAL: blanks
+// skipped, reading stops at the first other character, none gives 0).
+long FieldNumber(std::string_view record, FixedField field);
+// Puts `value` over the start of the field (MID$): cut at the field's end, and a
+// shorter value leaves the rest of the field as it was.
+void OverlayField(std::string& record, FixedField field, std::string_view value);
+// Fills the field with `value` (LSET): blank-padded, cut at the field's end.
+void SetFieldText(std::string& record, FixedField field, std::string_view value);
+// The digits of `value` without sign, left-aligned and blank-padded; a number wider
+// than the field keeps its leftmost digits.
+void SetFieldNumber(std::string& record, FixedField field, long value);
+
+}  // namespace core
