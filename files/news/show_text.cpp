@@ -41,12 +41,9 @@ std::string Unpack(Module& m, const std::string& archive, const char* unpacker,
   // The unpacker is asked for that one member, by its name alone: names inside the
   // archive never choose where anything is written.
   const std::string member = requested + ".TXT";
-  platform::ProgramFills fills{{"{ARCHIVE}", {m.files.HostPath(archive).string()}},
-                               {"{MEMBER}", {member}}, {"{MEMBER-IN-FOLDER}", {"*/" + member}}};
-  if (auto argv = core::ModulePrograms(m).HostCommand(unpacker, fills)) {
-    platform::ProgramOptions options;
-    options.workingDirectory = m.files.HostPath(work);
-    core::RunAside(m, *argv, options);
+  if (auto argv = core::ProgramCommand(m, unpacker, {{"{ARCHIVE}", {archive}}},
+                                      {{"{MEMBER}", {member}}, {"{MEMBER-IN-FOLDER}", {"*/" + member}}})) {
+    core::RunAside(m, *argv, {}, work);
     ReprogramPort(m);
   }
   if (!m.files.Exists(copy)) return "";
