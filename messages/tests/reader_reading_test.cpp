@@ -130,6 +130,18 @@ TEST(ReaderReading, APrivateMessageIsMarkedReceivedAndCounted) {
   EXPECT_EQ(b.Header("GENERAL", 1).substr(244, 5), " 1   ");
 }
 
+TEST(ReaderReading, AMessageFromTheNetworkShowsItsOriginTag) {
+  ReaderBoard b;
+  b.Post("GENERAL", "MARY ROE,2", "*ALL*", "From afar");
+  std::string h = b.Header("GENERAL", 1);
+  h.replace(129, 20, "+GLW FARAWAY BOARD+ ");
+  b.PutHeader("GENERAL", 1, h);
+  b.InBase("GENERAL");
+  b.Answer({"R", "1\r", "N", "\r", "\r"});
+  b.RunReader();
+  EXPECT_GE(b.LineOf("+GLW FARAWAY BOARD+   Subject: From afar"), 0) << b.Said();
+}
+
 TEST(ReaderReading, TheLastReadMarkMovesBackOnlyPastTheCount) {
   ReaderBoard b;
   b.PostMany("GENERAL", 4);
