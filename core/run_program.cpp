@@ -4,6 +4,7 @@
 
 #include "core/board_lines.h"
 #include "core/console.h"
+#include "core/platform/dos_files.h"
 #include "core/platform/host_def.h"
 #include "core/platform/ports.h"
 
@@ -32,6 +33,10 @@ platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& 
 platform::ProgramRun RunAside(Module& m, const std::vector<std::string>& argv,
                               platform::ProgramOptions options) {
   return ModulePrograms(m).Run(argv, nullptr, options);
+}
+
+platform::ProgramRun RunBatchFile(Module& m, std::string_view dosName) {
+  return ModulePrograms(m).RunBatchFile(m.files.HostPath(dosName));
 }
 
 }  // namespace core

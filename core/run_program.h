@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/module.h"
@@ -20,6 +21,9 @@ platform::Programs& ModulePrograms(Module& m);
 // the next output.
 platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& argv,
                                      platform::ProgramOptions options = {});
+
+// Runs the sysop's batch file `dosName` through the shell (running it is the job).
+platform::ProgramRun RunBatchFile(Module& m, std::string_view dosName);
 
 // Runs `argv` away from the caller (an archiver): no line, no terminal.
 platform::ProgramRun RunAside(Module& m, const std::vector<std::string>& argv,

@@ -72,12 +72,9 @@ void StatusScreen(Wick& w, double& blankAt) {
 }
 
 // The batch file beside the program, as the host names it.
-std::optional<std::filesystem::path> FindBatchFile(Module& m) {
-  for (const char* name : {"BBSJOB", "BBSJOB.BAT", "BBSJOB.SH"}) {
-    const auto p = m.files.HostPath(name);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(p, ec)) return p;
-  }
+std::optional<std::string> FindBatchFile(Module& m) {
+  for (const char* name : {"BBSJOB", "BBSJOB.BAT", "BBSJOB.SH"})
+    if (m.files.IsFile(name)) return name;
   return std::nullopt;
 }
 
@@ -88,7 +85,7 @@ void RunBatchFile(Module& m) {
     return;
   }
   // Running the sysop's batch file is the job, so it goes to the shell as it is.
-  core::ModulePrograms(m).RunBatchFile(*batch);
+  core::RunBatchFile(m, *batch);
 }
 
 void SleepScreen(Wick& w, double& blankAt) {

@@ -46,9 +46,7 @@ TEST(Layers, ModuleCodeReachesTheHostOnlyThroughThePlatform) {
   const std::regex host(
       R"(#\s*include\s*<(filesystem|fstream|unistd\.h|fcntl\.h|dirent\.h|termios\.h|poll\.h|signal\.h|spawn\.h|sys/[a-z_]+\.h)>)"
       R"(|std::filesystem|\bHostPath\s*\()");
-  // The waiting loop still starts the sysop's batch job itself, until it runs
-  // through the program runner like every other program the board starts.
-  EXPECT_THAT(Matches(modules, host, {"entry/waiting.cpp"}), testing::IsEmpty());
+  EXPECT_THAT(Matches(modules, host), testing::IsEmpty());
 }
 
 TEST(Layers, ThePlatformIncludesOnlyItselfAndTheBase) {
