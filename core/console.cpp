@@ -127,6 +127,11 @@ void CountGarbage(Module& m) {
 
 namespace {
 
+void TakeAbortKey(Module& m) {
+  const std::string k = IsLocalCall(m) ? m.console.KeyIn() : TakeCallerKey(m);
+  if (k == "A" || k == "a") m.key = "Abort";
+}
+
 // Seconds passed since `last` on the time-of-day clock, across midnight.
 double Elapsed(double& last, double now) {
   const double d = SecondsBetween(last, now);
@@ -314,6 +319,7 @@ void SendLine(Module& m) {
       }
       m.outLine.clear();
     }
+    if (m.options.abortKey) TakeAbortKey(m);
     if (m.lineCount == m.s.screenLines()) PagePause(m, local);
     if (m.carryLine.empty()) return;
     m.outLine = std::move(m.carryLine);

@@ -20,8 +20,21 @@ platform::Programs& ModulePrograms(Module& m) {
   return *board;
 }
 
-platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& argv,
+std::optional<std::vector<std::string>> ProgramCommand(Module& m, std::string_view dosProgram,
+                                                       const platform::ProgramFills& paths,
+                                                       const platform::ProgramFills& words) {
+  platform::ProgramFills fills = words;
+  for (const auto& [placeholder, names] : paths) {
+    std::vector<std::string>& host = fills[placeholder];
+    host.clear();
+    for (const std::string& name : names) host.push_back(m.files.HostPath(name).string());
+  }
+  return ModulePrograms(m).HostCommand(dosProgram, fills);
+}
+
+platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& argv, std::string_view directory,
                                      platform::ProgramOptions options) {
+  if (!directory.empty()) options.workingDirectory = m.files.HostPath(directory);
   platform::Line* line = IsLocalCall(m) ? nullptr : m.callerLine;
   if (line) {
     options.typeAhead = std::string(m.callerTypeAhead.view()) + options.typeAhead;
@@ -30,13 +43,13 @@ platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& 
   return ModulePrograms(m).Run(argv, line, options);
 }
 
+platform::ProgramRun RunBatchJob(Module& m, std::string_view dosName) {
+  return ModulePrograms(m).RunBatchFile(m.files.HostPath(dosName));
+}
+
 platform::ProgramRun RunAside(Module& m, const std::vector<std::string>& argv,
                               platform::ProgramOptions options) {
   return ModulePrograms(m).Run(argv, nullptr, options);
-}
-
-platform::ProgramRun RunBatchFile(Module& m, std::string_view dosName) {
-  return ModulePrograms(m).RunBatchFile(m.files.HostPath(dosName));
 }
 
 }  // namespace core

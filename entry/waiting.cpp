@@ -74,7 +74,7 @@ void StatusScreen(Wick& w, double& blankAt) {
 // The batch file beside the program, as the host names it.
 std::optional<std::string> FindBatchFile(Module& m) {
   for (const char* name : {"BBSJOB", "BBSJOB.BAT", "BBSJOB.SH"})
-    if (m.files.IsFile(name)) return name;
+    if (m.files.IsFile(name)) return std::string(name);
   return std::nullopt;
 }
 
@@ -85,7 +85,7 @@ void RunBatchFile(Module& m) {
     return;
   }
   // Running the sysop's batch file is the job, so it goes to the shell as it is.
-  core::RunBatchFile(m, *batch);
+  core::RunBatchJob(m, *batch);
 }
 
 void SleepScreen(Wick& w, double& blankAt) {

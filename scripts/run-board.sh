@@ -21,6 +21,10 @@ for d in FILES/GENERAL FILES/PROGRAMS FILES/TEXTS FILES/PICTURES FILES/UPLOADS F
   mkdir -p "$board/$d"
 done
 cp -f "$build"/bin/* "$board/"
+# A zip among the files to download, made from one of the texts.
+if [ ! -e "$board/FILES/PROGRAMS/WELCOME.ZIP" ] && command -v zip >/dev/null; then
+  zip -q -j "$board/FILES/PROGRAMS/WELCOME.ZIP" "$board/FILES/TEXTS/WELCOME.TXT"
+fi
 # The board-list submissions hold the surveyed sysops' passwords.
 chmod 600 "$board/WORK/BBS-SYS.TXT"
 if [ -x "$top/scripts/build-kjv.sh" ] && [ ! -e "$board/SCRIPT/KJV.IDX" ]; then

@@ -210,6 +210,10 @@ class Relay {
     for (;;) {
       Step(200, !childDone_);
       if (lost_) return std::nullopt;
+      if (SecondsSince(lastTraffic_) > options_.silenceSeconds) {
+        stalled_ = true;
+        return std::nullopt;
+      }
       if (!status) {
         int st = 0;
         if (waitpid(pid, &st, WNOHANG) == pid) status = st;
@@ -237,6 +241,7 @@ class Relay {
   }
 
   bool lost() const { return lost_; }
+  bool stalled() const { return stalled_; }
 
  private:
   static bool Readable(int fd) {
@@ -292,7 +297,7 @@ class Relay {
       return;
     }
     if (r < 0) return;
-    lastFromCaller_ = Steady::now();
+    lastFromCaller_ = lastTraffic_ = Steady::now();
     if (telnet_) {
       telnet_->Receive(std::string_view(buf, size_t(r)), toChild_, toCaller_);
     } else {
@@ -304,6 +309,7 @@ class Relay {
     char buf[1 << 16];
     ssize_t r = read(master_, buf, sizeof buf);
     if (r > 0) {
+      lastTraffic_ = Steady::now();
       if (telnet_) {
         telnet_->Send(std::string_view(buf, size_t(r)), toCaller_);
       } else {
@@ -339,7 +345,9 @@ class Relay {
   NonBlocking inFlags_, outFlags_, masterFlags_;
   std::string toCaller_, toChild_;
   bool lost_ = false;
+  bool stalled_ = false;
   bool childDone_ = false;
+  Steady::time_point lastTraffic_ = Steady::now();
   bool wasPeerBinary_ = false, wasUsBinary_ = false;
   Steady::time_point lastToCaller_ = Steady::now();
   Steady::time_point lastFromCaller_ = Steady::now();
@@ -403,7 +411,13 @@ ProgramRun Programs::Run(const std::vector<std::string>& argv, Line* line, const
   }
   pid_t pid = Spawn(argv, slave, options.workingDirectory);
   int err = errno;
-  close(slave);
+  // The board keeps its own hold on the terminal while the child runs: the child's
+  // last bytes (a final acknowledgement) are then read before the terminal hangs up
+  // rather than lost with it.
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } holdSlave{slave};
   if (pid < 0) {
     relay.LeaveBinary();
     relay.Flush();
@@ -414,6 +428,7 @@ ProgramRun Programs::Run(const std::vector<std::string>& argv, Line* line, const
   if (!status) {
     close(master);
     EndChild(pid);
+    if (relay.stalled()) return {ProgramRun::kStalled, 0};
     return {ProgramRun::kCarrierLost, 0};
   }
   relay.Flush();

@@ -27,6 +27,7 @@ struct ProgramRun {
     kExited,       // status holds the exit status
     kSignalled,    // status holds the signal
     kCarrierLost,  // the caller went while the child ran; the child was ended
+    kStalled,      // nothing moved for too long; the child was ended
     kNotStarted,   // status holds errno (no such program, ...)
   };
   Outcome outcome = kNotStarted;
@@ -46,6 +47,10 @@ struct ProgramOptions {
   double negotiateSeconds = 2.0;
   // A caller that takes no byte for this long while output waits is gone.
   double writeStallSeconds = 60.0;
+  // A run in which no byte moves either way for this long is over: the child is
+  // ended and the run counts as failed (a transfer program left waiting for an
+  // answer that never comes does not hold the line for ever).
+  double silenceSeconds = 90.0;
 };
 
 // One argument of a program-map template: "{FILE}" stands for the files to send

@@ -1,0 +1,80 @@
+// A file module on the dialogue-test board: INFO.DEF, download areas with a few
+// files, USER.DAT with the caller, and transfer programs that are only recorded.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/platform/programs.h"
+#include "core/user_record.h"
+#include "files/wfiles.h"
+#include "tests/support/dialogue.h"
+
+namespace files_test {
+
+// The transfer programs' stand-in: keeps each command, answers with `status`, and
+// for an upload leaves `received` in the program's working directory.
+class RecordedPrograms : public platform::Programs {
+ public:
+  RecordedPrograms() : Programs(platform::DefaultProgramMap()) {}
+  platform::ProgramRun Run(const std::vector<std::string>& argv, platform::Line* line,
+                           const platform::ProgramOptions& options) override {
+    runs.push_back(argv);
+    onLine.push_back(line != nullptr);
+    if (!options.workingDirectory.empty())
+      for (const auto& [name, bytes] : received) {
+        std::ofstream(options.workingDirectory / name, std::ios::binary) << bytes;
+      }
+    return {platform::ProgramRun::kExited, status};
+  }
+  std::vector<std::vector<std::string>> runs;
+  std::vector<bool> onLine;
+  std::vector<std::pair<std::string, std::string>> received;
+  int status = 0;
+};
+
+inline constexpr const char* kInfoDefText =
+    "*\r\nINFO\r\nGAMES,D,0,Games and puzzles\r\nNEWS,I,0,This week's news\r\n"
+    "SECRET,D,5,For the faithful\r\n*\r\nGAMES\r\nCHESS,D,0,Chess problems\r\n*\r\n"
+    "CHESS\r\nOPENING,I,0,Openings\r\nLASTONE,I,0,The last line";
+
+struct FilesBoard : testing_support::Dialogue {
+  RecordedPrograms programs;
+  FilesBoard() {
+    m.info = files::FilesInfo();
+    m.programs = &programs;
+    auto& s = state;
+    s.systemText[5] = "C:\\FILES\\SYSOP\\";
+    s.systemText[6] = "C:\\FILES\\TEXTS\\";
+    s.systemText[7] = "C:\\FILES\\MORE\\";
+    s.systemText[11] = "C:\\FILES\\UPLOADS\\";
+    s.systemText[13] = "C:\\FILES\\PRIVATE\\";
+    s.systemText[14] = "C:\\WORK\\";
+    s.fileXferGrant() = 2;
+    s.defaultProtocol() = 9;
+    for (const char* d : {"FILES/SYSOP", "FILES/TEXTS/1", "FILES/MORE", "FILES/UPLOADS", "FILES/PRIVATE", "WORK"})
+      std::filesystem::create_directories(dir.path() / d);
+    dir.Write("INFO.DEF", kInfoDefText);
+    dir.Write("FILES/TEXTS/PSALMS.TXT", std::string(3000, 'p'));
+    dir.Write("FILES/TEXTS/HYMNS.TXT", std::string(5000, 'h'));
+    dir.Write("FILES/TEXTS/1/NOTES.DOC", "n");
+    dir.Write("FILES/TEXTS/1/NOTES.TXT", "n");
+    dir.Write("FILES/SYSOP/USERS.LST", "u");
+    AddUser("JOHN", "DOE");
+  }
+  void AddUser(const std::string& first, const std::string& last) {
+    core::UserRecord r;
+    r.SetField(core::UserRecord::kFirstNameOffset, 15, first);
+    r.SetField(core::UserRecord::kLastNameOffset, 15, last);
+    r.SetNumberField(core::UserRecord::kDownloadCountOffset, 3, 0);
+    r.SetNumberField(core::UserRecord::kUploadCountOffset, 3, 0);
+    r.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 0);
+    core::UserFile users(files);
+    users.Write(users.RecordCount() + 1, r);
+  }
+  core::UserRecord User(long n) { return core::UserFile(files).Read(n); }
+  core::HandOverTarget Visit() { return Run(files::FileTransfers); }
+  std::string Said() const { return line.transcript(); }
+};
+
+}  // namespace files_test

@@ -1,0 +1,185 @@
+// The file module's dialogues: the area walk, the search, downloads and their logs.
+#include "files/tests/files_fixture.h"
+#include "files/transfer_log.h"
+
+namespace files_test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The caller's answers, each typed once the board waits for it (typed ahead, a key
+// would be taken by the list's abort check as a caller's would).
+void Answer(FilesBoard& b, std::initializer_list<std::string> answers) {
+  double at = 0;
+  for (const std::string& a : answers) b.line.TypeAfter(at += 5, a);
+}
+
+std::vector<files::TransferLogRecord> Log(FilesBoard& b, const std::string& name) {
+  std::vector<files::TransferLogRecord> out;
+  std::string bytes = b.ReadFile(name);
+  for (size_t at = 80; at + 80 <= bytes.size(); at += 80)
+    out.push_back(files::TransferLogRecord::FromBytes(bytes.substr(at, 80)));
+  return out;
+}
+
+TEST(FilesWalk, MultiLevelWalkBackUpAndReturnToTheMainMenu) {
+  FilesBoard b;
+  Answer(b, {"GAMES\\CHESS\r", ".\r", ".\r", "XX\\CHESS\r", "\r"});
+  EXPECT_EQ(b.Visit().file, "WMENU.OVL");
+  const std::string said = b.Said();
+  // Root, CHESS (walked through GAMES without its menu), GAMES (back up), root again.
+  EXPECT_EQ(Count(said, "Path=GAMES\\CHESS\\"), 1);
+  EXPECT_EQ(Count(said, "Path=GAMES\\\n"), 1);
+  EXPECT_EQ(Count(said, "OPENING"), 1);
+  // A wrong first name stops the walk with the notice.
+  EXPECT_THAT(said, HasSubstr("Please choose again"));
+  // Levels hide entries; the entry on the last line is not listed.
+  EXPECT_THAT(said, Not(HasSubstr("SECRET")));
+  EXPECT_THAT(said, Not(HasSubstr("LASTONE")));
+  EXPECT_THAT(said, HasSubstr("U=Upload ("));
+}
+
+TEST(FilesWalk, LevelNineSeesLevelsAndTheLastLineEntryCanBeChosen) {
+  FilesBoard b;
+  b.state.accessLevel() = 9;
+  Answer(b, {"GAMES\\CHESS\r", "LASTONE\r", "\r"});
+  b.Visit();
+  EXPECT_THAT(b.Said(), HasSubstr("(DIR: 0)"));
+  EXPECT_THAT(b.Said(), HasSubstr("SECRET"));
+  // Chosen by name: the search runs for it (and finds nothing).
+  EXPECT_THAT(b.Said(), HasSubstr("Sorry, file not found in Text or Download Directories"));
+  EXPECT_THAT(b.ErrorLog().back(), HasSubstr("File Transfer LASTONE File requested, not found by JOHN DOE"));
+}
+
+TEST(FilesWalk, MissingRootSectionHandsOverOnce) {
+  FilesBoard b;
+  b.dir.Write("INFO.DEF", "*\r\nOTHER\r\nA,I,0,x\r\n*\r\n");
+  EXPECT_EQ(b.Visit().file, "WMENU.OVL");
+  EXPECT_EQ(Count(b.Said(), "ERROR in Information Menu file!"), 1);
+}
+
+TEST(FilesSearch, NamesThatReachOutsideTheAreasAreNotSearched) {
+  for (const char* typed : {"..\\USER.DAT", "C:USER.DAT", "C:\\USER.DAT", "../USER.DAT"}) {
+    FilesBoard b;
+    b.state.accessLevel() = 9;
+    Answer(b, {std::string(typed) + "\r", "\r"});
+    b.Visit();
+    EXPECT_THAT(b.Said(), Not(HasSubstr("Searching Directories"))) << typed;
+    EXPECT_TRUE(b.programs.runs.empty());
+  }
+}
+
+TEST(FilesSearch, NoGrantFindsNothingAndTheSysopAreaIsTheSysopsOnly) {
+  FilesBoard b;
+  b.state.fileXferGrant() = 0;
+  Answer(b, {"PSALMS.TXT\r", "USERS.LST\r", "\r"});
+  b.Visit();
+  EXPECT_EQ(Count(b.Said(), "Sorry, file not found"), 2);
+  EXPECT_TRUE(b.programs.runs.empty());
+}
+
+TEST(FilesDownload, BatchOfTwoFindsAnsweredNoThenYes) {
+  FilesBoard b;
+  // Each find: compression skipped, then the batch question.
+  Answer(b, {"PSALMS.TXT\r", "\r", "N", "HYMNS.TXT\r", "\r", "Y", "N", "\r"});
+  b.Visit();
+  ASSERT_EQ(b.programs.runs.size(), 1u);
+  const auto& argv = b.programs.runs[0];
+  ASSERT_EQ(argv.size(), 3u);
+  EXPECT_EQ(argv[0], "sz");
+  EXPECT_THAT(argv[1], HasSubstr("FILES/TEXTS/PSALMS.TXT"));
+  EXPECT_THAT(argv[2], HasSubstr("FILES/TEXTS/HYMNS.TXT"));
+  auto log = Log(b, "DOWNLOAD.LOG");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].fileName, "C:\\FILES\\TEXT");  // the full path, cut to its field
+  EXPECT_EQ(log[0].fileLength, 3u * 1024);
+  EXPECT_EQ(log[0].speed, "19200");
+  EXPECT_EQ(log[1].fileLength, 5u * 1024);
+  EXPECT_EQ(b.ReadFile("DOWNLOAD.LOG").substr(0, 3), " 3 ");
+  EXPECT_EQ(b.User(1).downloadCount(), 1);
+  EXPECT_THAT(b.Said(), HasSubstr("You have Downloaded 1 files, Transfer complete!"));
+  EXPECT_FALSE(b.files.Exists("C:\\WORK\\DLFILE.1"));
+}
+
+TEST(FilesDownload, FailedTransferCountsAndLogsNothing) {
+  FilesBoard b;
+  b.state.defaultProtocol() = 3;
+  b.programs.status = 1;
+  Answer(b, {"PSALMS.TXT\r", "\r", "N", "\r"});
+  b.Visit();
+  ASSERT_EQ(b.programs.runs.size(), 1u);
+  EXPECT_EQ(b.programs.runs[0][0], "kermit");  // protocol 3 without the menu
+  EXPECT_THAT(b.Said(), Not(HasSubstr("Select Transfer Protocol")));
+  EXPECT_THAT(b.Said(), HasSubstr("Transfer aborted"));
+  EXPECT_EQ(b.ReadFile("DOWNLOAD.LOG"), "");
+  EXPECT_EQ(b.User(1).downloadCount(), 0);
+}
+
+TEST(FilesDownload, ProtocolMenuZeroAbortsAndJmodemIsNotAvailable) {
+  FilesBoard b;
+  b.state.defaultProtocol() = 0;
+  Answer(b, {"PSALMS.TXT\r", "\r", "0", "PSALMS.TXT\r", "\r", "5", "N", "\r"});
+  b.Visit();
+  EXPECT_THAT(b.Said(), HasSubstr("  None - Cancel - Abort.....< "));
+  EXPECT_THAT(b.Said(), HasSubstr("Transfer aborted"));
+  EXPECT_THAT(b.Said(), HasSubstr("Jmodem is not available on this board"));
+  EXPECT_TRUE(b.programs.runs.empty());
+  EXPECT_EQ(b.ReadFile("DOWNLOAD.LOG"), "");
+}
+
+TEST(FilesDownload, SimilarNamesInASubDirectoryAreListed) {
+  FilesBoard b;
+  b.state.defaultProtocol() = 7;
+  Answer(b, {"NOTES.ZZZ\r", "\r"});
+  b.Visit();
+  EXPECT_THAT(b.Said(), HasSubstr("These files matched..."));
+  EXPECT_THAT(b.Said(), HasSubstr("NOTES.DOC, NOTES.TXT,"));
+  EXPECT_THAT(b.Said(), HasSubstr("...Please be more specific!"));
+}
+
+TEST(FilesDownload, AutoLogOffStopsAtAKey) {
+  FilesBoard b;
+  b.state.defaultProtocol() = 9;
+  b.state.userRecordNumber() = 0;  // no batch list without a user number: straight to the menu
+  b.state.defaultProtocol() = 6;
+  Answer(b, {"PSALMS.TXT\r", "\r", "Y", "x", "\r"});
+  b.Visit();
+  EXPECT_THAT(b.Said(), HasSubstr("Auto logoff in 10 seconds - press any key to abort"));
+  EXPECT_EQ(b.programs.runs.at(0)[0], "sx");
+}
+
+TEST(FilesDownload, LocalCallerIsToldFileFound) {
+  FilesBoard b;
+  b.MakeLocalCall();
+  b.state.expertMode() = 1;  // the compact list: no key checks to take the keys typed ahead
+  b.console.PushKeys("PSALMS.TXT\r\r");
+  b.Visit();
+  EXPECT_THAT(b.console.printed, HasSubstr("File Found!"));
+  EXPECT_TRUE(b.programs.runs.empty());
+}
+
+TEST(FilesCommands, DosCommandLinesAsTheBoardWritesThem) {
+  files::CommandParts p;
+  p.file = "C:\\FILES\\A.TXT";
+  p.directory = "C:\\UP\\";
+  p.name = "B.ZIP";
+  p.port = 2;
+  p.speed = "19200";
+  EXPECT_EQ(files::SendCommand(6, p), "DSZ.COM port 2 handshake both sx C:\\FILES\\A.TXT");
+  EXPECT_EQ(files::SendCommand(1, p), "QMXFER.COM -s -f C:\\FILES\\A.TXT -l COM2 -c -b 19200 -p I NEWFILES");
+  EXPECT_EQ(files::SendCommand(3, p), "PCKERMIT.EXE -s C:\\FILES\\A.TXT -l COM2 -c -b 19200 -p n -m 31 NEWFILES");
+  EXPECT_EQ(files::SendCommand(5, p), "JMODEM S2 C:\\FILES\\A.TXT");
+  EXPECT_EQ(files::ReceiveCommand(7, p), "DSZ.COM port 2 handshake both pR1 rx -k C:\\UP\\B.ZIP");
+  EXPECT_EQ(files::ReceiveCommand(9, p), "DSZ.COM port 2 handshake both pR1 rz C:\\UP\\");
+  EXPECT_EQ(files::ReceiveCommand(4, p), "QMXFER.COM -r -f C:\\UP\\B.ZIP -l COM2 -c -b 19200 -p Y -n NEWFILES");
+}
+
+}  // namespace
+}  // namespace files_test

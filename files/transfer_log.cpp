@@ -1,0 +1,80 @@
+#include "files/transfer_log.h"
+
+#include "core/numbers.h"
+#include "core/platform/dos_files.h"
+
+namespace files {
+namespace {
+
+std::string Fit(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string RightAligned(std::string_view text, size_t width) {
+  std::string t(text.substr(0, width));
+  return std::string(width - t.size(), ' ') + t;
+}
+
+std::string Trimmed(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return "";
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+}  // namespace
+
+std::string TransferLogRecord::Bytes() const {
+  std::string r;
+  r += Fit(core::Bare(forUser), 5);
+  r += forUser > 0 ? "S" : "X";
+  r += Fit(fileName, 13);
+  r += RightAligned(core::Bare(core::RoundHalfEven(double(fileLength) / 1024.0)), 5);
+  r += Fit(date, 6);
+  r += Fit(speed, 5);
+  r += Fit(lastName, 12);
+  r += Fit(core::Bare(userNumber), 5);
+  r += Fit(tail, 28);
+  return r;
+}
+
+TransferLogRecord TransferLogRecord::FromBytes(std::string_view b) {
+  std::string r(b);
+  r.resize(kTransferLogRecordLength, ' ');
+  TransferLogRecord t;
+  t.forUser = long(core::Val(r.substr(0, 5)));
+  t.fileName = Trimmed(r.substr(6, 13));
+  t.fileLength = uint64_t(core::Val(r.substr(19, 5))) * 1024;
+  t.date = r.substr(24, 6);
+  t.speed = Trimmed(r.substr(30, 5));
+  t.lastName = Trimmed(r.substr(35, 12));
+  t.userNumber = long(core::Val(r.substr(47, 5)));
+  t.tail = Trimmed(r.substr(52, 28));
+  return t;
+}
+
+std::string TransferLogName(std::string_view directionWord) { return std::string(directionWord) + ".LOG"; }
+
+long LastTransferLogRecord(platform::DosFiles& files, std::string_view directionWord) {
+  std::string name = TransferLogName(directionWord);
+  if (!files.Exists(name)) return 1;
+  platform::RecordFile log(files, name, kTransferLogRecordLength, platform::RecordFile::kReadOnly);
+  if (log.RecordCount() == 0) return 1;
+  long last = long(core::Val(log.Get(1)));
+  return last < 1 ? 1 : last;
+}
+
+void AppendTransferLog(platform::DosFiles& files, std::string_view directionWord, const TransferLogRecord& record) {
+  platform::RecordFile log(files, TransferLogName(directionWord), kTransferLogRecordLength);
+  if (log.RecordCount() == 0) log.Put(1, Fit("1", kTransferLogRecordLength));
+  long last = long(core::Val(log.Get(1)));
+  if (last < 1) last = 1;
+  log.Put(last + 1, record.Bytes());
+  log.Flush();
+  log.Put(1, Fit(core::Signed(last + 1), kTransferLogRecordLength));
+  log.Flush();
+}
+
+}  // namespace files

@@ -1,0 +1,287 @@
+#include <set>
+
+#include "core/console.h"
+#include "core/numbers.h"
+#include "core/platform/clock.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/local_console.h"
+#include "core/supervision.h"
+#include "core/user_record.h"
+#include "files/transfer_log.h"
+#include "files/wfiles.h"
+
+namespace files {
+namespace {
+
+using core::Module;
+
+constexpr std::string_view kUpload = "UPLOAD", kPrivateUpload = "PUPLOAD";
+constexpr size_t kDescriptionMost = 26, kDescriptionLeast = 5;
+
+std::string TrimmedRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string DateYymmdd(Module& m) {
+  platform::Date d = m.clock.Today();
+  char t[8];
+  std::snprintf(t, sizeof t, "%02d%02d%02d", d.year % 100, d.month, d.day);
+  return t;
+}
+
+// A name for a file the caller sends: a plain 8.3 name, nothing else.
+bool PlainUploadName(std::string_view n) {
+  return platform::IsDosName(n) && n.find_first_of("*?") == std::string_view::npos &&
+         n.find("..") == std::string_view::npos;
+}
+
+std::set<std::string> NamesIn(Module& m, const std::string& dir) {
+  std::set<std::string> names;
+  for (const char* pattern : {"*.*", "*"})
+    for (std::string& n : m.files.MatchFiles(dir + pattern)) names.insert(std::move(n));
+  return names;
+}
+
+// "Upload is FOR?": the addressee's record number.
+long AskAddressee(Module& m) {
+  auto& s = m.s;
+  core::UserFile users(m.files);
+  const long count = users.RecordCount();
+  for (int tries = 0; tries < 100; ++tries) {
+    core::Prompt(m, "Upload is FOR? (CR=Sysop)" + s.attr(7));
+    core::LineInput(m);
+    const std::string answer = core::Upper(m.inputLine);
+    if (answer.empty()) return 1;
+    size_t comma = answer.find(',', 1);
+    long number = long(core::Val(comma != std::string::npos && comma >= 1 ? answer.substr(comma + 1) : answer));
+    if (number != 0) {
+      if (number >= 1 && number <= count) return number;
+      core::Send(m, "There is no user number" + core::Signed(number));
+      continue;
+    }
+    std::string first = answer, last;
+    if (size_t blank = answer.find(' ', 1); blank != std::string::npos) {
+      first = answer.substr(0, blank);
+      last = TrimmedRight(answer.substr(blank + 1));
+    }
+    for (long r = 1; r <= count; ++r) {
+      core::UserRecord rec = users.Read(r);
+      if (rec.firstName().find(first) != std::string::npos && rec.lastName().find(last) != std::string::npos) {
+        core::Send(m, "File sent to " + first + " " + last + "," + core::Bare(r));
+        return r;
+      }
+    }
+    core::Prompt(m, s.attrNormal() + "Unknown user - flag file for sysop?");
+    core::AskYesNo(m);
+    if (m.key == "Y") return 1;
+  }
+  return 1;
+}
+
+void MoveFile(Module& m, const std::string& from, const std::string& name) {
+  auto& s = m.s;
+  core::Send(m, "Directory" + s.attr(8));
+  for (int k = 5; k <= 16; ++k)
+    core::Send(m, s.attrNormal() + "(" + s.attr(7) + core::Signed(k) + s.attrNormal() + " ) " + s.attr(8) +
+                      s.systemText[size_t(k)] + s.attrNormal());
+  core::Send(m, "");
+  core::Prompt(m, s.attrNormal() + "Choose Directory Number:" + s.attr(7));
+  core::LineInput(m);
+  const long k = long(core::Val(m.inputLine));
+  const std::string to = k >= 5 && k <= 16 ? s.systemText[size_t(k)] + name : "";
+  if (to.empty() || s.systemText[size_t(k)].empty() || m.files.Exists(to)) {
+    core::Send(m, s.attrNormal() + "none chosen");
+    return;
+  }
+  m.files.Rename(from, to);
+  ReprogramPort(m);
+  core::Send(m, s.attrNormal() + "Transfer complete");
+}
+
+// The description of a file received, its log record, and the sysop's move.
+void Describe(Module& m, const std::string& dir, const std::string& name, std::string_view word, long addressee) {
+  auto& s = m.s;
+  std::string description;
+  for (;;) {
+    int16_t centre = m.centerFlag;
+    m.centerFlag = 0;
+    core::Prompt(m, "What is this file?");
+    m.centerFlag = centre;
+    core::LineInput(m);
+    description = m.inputLine;
+    if (description.size() > kDescriptionMost) {
+      core::Send(m, "");
+      core::Send(m, "Limited to 26 characters");
+    } else if (description.size() < kDescriptionLeast) {
+      core::Send(m, "Enter some DESCRIPTION or file will be deleted!");
+    } else {
+      break;
+    }
+  }
+  TransferLogRecord r;
+  r.forUser = word == kPrivateUpload ? addressee : 0;
+  r.fileName = name;
+  r.fileLength = m.files.FileLength(dir + name);
+  r.date = DateYymmdd(m);
+  r.speed = core::Bare(s.baudRate());
+  r.lastName = s.lastName();
+  r.userNumber = s.userRecordNumber();
+  r.tail = description;
+  AppendTransferLog(m.files, word, r);
+  core::Send(m, "Thank you...");
+  m.lineCount = 0;
+  if (s.accessLevel() == 9 && word == kPrivateUpload) {
+    core::Prompt(m, "Move file?");
+    core::AskYesNo(m);
+    if (m.key == "Y") MoveFile(m, dir + name, name);
+  }
+}
+
+}  // namespace
+
+AreaNext Upload(Module& m, FileVisit& v) {
+  auto& s = m.s;
+  std::string name, dir;
+  std::string_view word = kUpload;
+  long addressee = 0;
+  for (;;) {
+    core::Send(m, "");
+    core::Prompt(m, s.attr(11) + "Filename to send to us:" + s.attr(12));
+    core::LineInput(m);
+    name = core::Upper(m.inputLine);
+    addressee = 0;
+    if (name.empty()) {
+      core::Send(m, "");
+      core::Send(m, "");
+      return AreaNext::kMenu;
+    }
+    if (!PlainUploadName(name)) {
+      core::Send(m, "Please send a plain filename, as NAME.EXT");
+      continue;
+    }
+    word = kUpload;
+    if (s.fileXferGrant() < 5) {
+      dir = s.systemText[13];
+    } else {
+      core::Prompt(m, s.attr(11) + "Send to PRIVATE area?");
+      core::AskYesNo(m);
+      if (m.key == "Y") {
+        dir = s.systemText[13];
+        word = kPrivateUpload;
+        if (s.portNumber() == 0) return AreaNext::kMenu;
+      } else {
+        dir = s.systemText[11];
+      }
+    }
+    if (m.files.Exists(dir + name)) {
+      core::Send(m, "A file of that name is here already - please choose another name");
+      continue;
+    }
+    break;
+  }
+  if (word == kPrivateUpload) addressee = AskAddressee(m);
+
+  CommandParts parts;
+  parts.directory = dir;
+  parts.name = name;
+  parts.port = int(s.portNumber());
+  parts.speed = core::Bare(s.baudRate());
+  const int protocol = ChooseProtocol(m);
+  if (protocol == 0) {
+    core::Send(m, "Transfer aborted" + s.attrNormal());
+    core::Send(m, "");
+    core::Send(m, "");
+    return AreaNext::kMenu;
+  }
+  core::Prompt(m, s.attr(8) + "Log off after Transfer?");
+  core::AskYesNo(m);
+  const bool logOff = m.key == "Y";
+  if (s.viewCallerSwitch() > 0)
+    m.console.SetStatusLine(s.firstName() + " " + s.lastName() + "," + core::Bare(s.userRecordNumber()) +
+                            " Attempting to upload " + dir + " at " + core::TimeText(m));
+  core::Send(m, "");
+  core::Send(m, s.attr(9) + "File Ready to recieve - Control X to abort");
+  const std::set<std::string> before = NamesIn(m, dir);
+  const bool ran = RunTransfer(m, v, protocol, false, parts, {});
+  ReprogramPort(m);
+  // What the program left in the directory: the named file, or whatever a batch
+  // protocol brought under the sender's names.
+  std::vector<std::string> received;
+  for (const std::string& n : NamesIn(m, dir))
+    if (!before.count(n)) received.push_back(n);
+  const bool batch = protocol >= kFirstBatchProtocol;
+  bool ok = ran && (batch ? !received.empty() : m.files.Exists(dir + name));
+  if (!ok) {
+    for (const std::string& n : received) m.files.Delete(dir + n);  // nothing half-sent stays
+    m.clock.Pause(1);
+    m.lineCount = 0;
+    core::Send(m, "");
+    core::Send(m, "Transfer aborted" + s.attrNormal());
+    core::Send(m, "");
+    return AreaNext::kMenu;
+  }
+  if (!batch) received = {name};
+  long count = s.uploadCount() + 1;
+  if (s.userRecordNumber() > 0) count = RaiseUserCount(m, core::UserRecord::kUploadCountOffset);
+  s.uploadCount() = int16_t(count);
+  if (addressee > 0) {
+    core::UserFile users(m.files);
+    core::UserRecord rec = users.Read(addressee);
+    rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
+                       rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + long(received.size()));
+    users.Write(addressee, rec);
+  }
+  m.clock.Pause(1);
+  m.lineCount = 0;
+  core::Send(m, "");
+  core::Send(m, "You have uploaded" + core::Signed(count) + " files, Thank you for the Upload!");
+  core::Send(m, "");
+  core::Send(m, "***  " + s.boardName() + "  24Hrs  ***");
+  core::Send(m, s.attrNormal());
+  m.console.Cls();
+  m.lineCount = 0;
+  core::Send(m, "");
+  core::Send(m, "");
+  for (const std::string& n : received) Describe(m, dir, n, word, addressee);
+  if (logOff) AutoLogOff(m);
+  return AreaNext::kMenu;
+}
+
+void WaitingFilesNotice(Module& m) {
+  auto& s = m.s;
+  if (s.userRecordNumber() <= 0) return;
+  core::UserFile users(m.files);
+  if (s.userRecordNumber() > users.RecordCount()) return;
+  core::UserRecord rec = users.Read(s.userRecordNumber());
+  const long waiting = rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1);
+  rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 0);
+  users.Write(s.userRecordNumber(), rec);
+  if (waiting <= 0) return;
+  core::Send(m, "");
+  core::Send(m, "The following files are waiting for you to download");
+  platform::RecordFile log(m.files, TransferLogName(kPrivateUpload), kTransferLogRecordLength);
+  if (log.RecordCount() == 0) {
+    log.Put(1, "1" + std::string(kTransferLogRecordLength - 1, ' '));
+  } else {
+    long shown = 0;
+    for (long r = long(core::Val(log.Get(1))); r >= 2; --r) {
+      std::string b = log.Get(r);
+      b.resize(kTransferLogRecordLength, ' ');
+      if (long(core::Val(b.substr(0, 5))) != s.userRecordNumber()) continue;
+      const std::string date = b.substr(24, 6);
+      core::Send(m, b.substr(6, 13) + " " + b.substr(19, 5) + "k, sent " + date.substr(2, 2) + "-" +
+                        date.substr(4, 2) + "-19" + date.substr(0, 2) + " by " + TrimmedRight(b.substr(35, 12)) +
+                        "," + b.substr(47, 5) + " " + TrimmedRight(b.substr(52, 28)));
+      if (++shown >= waiting) {
+        core::Send(m, "");
+        core::Send(m, " End of list ");
+        break;
+      }
+    }
+  }
+  core::GetKey(m);
+  m.lineCount = 0;
+}
+
+}  // namespace files

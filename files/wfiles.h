@@ -1,0 +1,64 @@
+// WFILES.OVL, the file transfer module: the area tree of INFO.DEF, the search of the
+// download areas, downloads and uploads through the transfer programs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/module.h"
+#include "files/area.h"
+#include "files/protocols.h"
+
+namespace files {
+
+// The module's memory for one visit.
+struct FileVisit {
+  AreaState area;
+  bool batchPending = false;
+  bool temporary = false;   // the file to send is a packed copy, deleted afterwards
+  std::string lastCommand;  // the DOS command line of the last transfer run
+};
+
+core::ModuleInfo FilesInfo();
+void FileTransfers(core::Module& m);
+
+// The search of the download areas for a name the caller typed.
+AreaNext SearchDownloadAreas(core::Module& m, FileVisit& v, const std::string& typed);
+// The areas (systemText numbers) the caller's search covers, and the sub-directories.
+std::vector<int> AreasInReach(core::Module& m);
+
+// The download of one file found (a DOS path), logged under `loggedName`.
+AreaNext Download(core::Module& m, FileVisit& v, std::string file, const std::string& loggedName);
+// Adds files found together to the caller's batch list.
+void QueueForBatch(core::Module& m, FileVisit& v, const std::vector<std::string>& files);
+// The batch list's DOS name: the work directory, "DLFILE." and the user number.
+std::string BatchListName(core::Module& m);
+
+// The protocol: the caller's default, or the menu's answer (0 cancels).
+int ChooseProtocol(core::Module& m);
+// Runs the DOS command of protocol `number` through the program map: `files` are
+// sent (DOS names), or the upload is received into `directory`. True only when the
+// program reports success. A lost carrier leaves the module.
+bool RunTransfer(core::Module& m, FileVisit& v, int number, bool send, const CommandParts& parts,
+                 const std::vector<std::string>& files);
+// Raises a three-digit counter of the caller's USER.DAT record; the new count.
+long RaiseUserCount(core::Module& m, size_t offset);
+// "Auto logoff in 10 seconds": the goodbye module unless the caller presses a key.
+void AutoLogOff(core::Module& m);
+// Re-programs the caller's port after a child had it.
+void ReprogramPort(core::Module& m);
+
+// Before a single download: packs `file` in the work directory when the caller
+// asks; `file` becomes the packed copy (marked for deletion after the transfer).
+void OfferCompression(core::Module& m, FileVisit& v, std::string& file);
+
+// The "U" command: a file from the caller into the upload or holding directory.
+AreaNext Upload(core::Module& m, FileVisit& v);
+// At module start: the private files waiting for the caller, from PUPLOAD.LOG.
+void WaitingFilesNotice(core::Module& m);
+
+// The file module's texts for the area tree.
+const AreaStyle& FilesStyle();
+
+}  // namespace files
