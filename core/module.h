@@ -131,6 +131,8 @@ class TypeAhead {
   std::string_view view() const { return std::string_view(bytes_).substr(head_); }
   // The first byte waiting; only when not empty.
   char Take();
+  // True when a key waits (more than the line feed or NUL that ends a return).
+  bool HoldsKey() const;
   // Where the line appends what has arrived (the taken bytes are gone first).
   std::string& Tail();
   void clear();
