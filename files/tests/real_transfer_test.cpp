@@ -143,3 +143,49 @@ TEST(RealDownloadAbort, CtrlXOrAHangUpCountsAndLogsNothing) {
 
 }  // namespace
 }  // namespace files_test
+
+namespace files_test {
+namespace {
+
+TEST(RealUpload, ZmodemFromTheCallerLandsInTheUploadDirectoryAndIsLogged) {
+  RealBoard b;
+  b.state.fileXferGrant() = 5;
+  b.state.defaultProtocol() = 9;
+  b.callerDir.Write("GIFT.BIN", EveryByte());
+  Caller c(b.callerFd, {}, b.callerDir.path().string());
+  std::thread side([&] {
+    const std::string ready = "Control X to abort\n\r";
+    bool ok = c.Await("Filename to send to us:");
+    if (ok) c.SendKeys("GIFT.BIN\r");
+    if (ok) ok = c.Await("Send to PRIVATE area?");
+    if (ok) c.SendKeys("N");
+    if (ok) ok = c.Await("Log off after Transfer?");
+    if (ok) c.SendKeys("N");
+    if (ok) ok = c.Await(ready);
+    if (ok) {
+      std::string early = c.text.substr(c.text.find(ready) + ready.size());
+      c.text.resize(c.text.size() - early.size());
+      c.Receive({"sz", "-b", "GIFT.BIN"}, c.dir, early);
+      ok = c.Await("What is this file?");
+    }
+    if (ok) c.SendKeys("Every byte there is\r");
+    if (ok) ok = c.Await("Thank you...");
+    if (!ok) c.HangUp();
+  });
+  b.Run([](core::Module& m) {
+    files::FileVisit v;
+    files::Upload(m, v);
+  });
+  side.join();
+  EXPECT_EQ(b.dir.Read("FILES/UPLOADS/GIFT.BIN"), EveryByte());
+  EXPECT_EQ(b.User(1).uploadCount(), 1);
+  std::string log = b.ReadFile("UPLOAD.LOG");
+  ASSERT_EQ(log.size(), 160u);
+  auto r = files::TransferLogRecord::FromBytes(log.substr(80));
+  EXPECT_EQ(r.fileName, "GIFT.BIN");
+  EXPECT_EQ(r.fileLength, 1024u * 1024u);
+  EXPECT_EQ(r.tail, "Every byte there is");
+}
+
+}  // namespace
+}  // namespace files_test
