@@ -18,7 +18,8 @@ build-test: deps
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-bench: deps
+bench:
+	scripts/deps.sh bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBOARD_TESTS=OFF -DBOARD_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	scripts/bench.sh build-bench

@@ -3,19 +3,18 @@
 // over all 66 books beside grep -c -i over the same text as bible -f prints it.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "core/platform/dos_files.h"
+#include "bench/run_tool.h"
+#include "core/platform/dos_names.h"
 #include "scripture/scripture_builder.h"
 #include "scripture/scripture_reader.h"
 #include "scripture/word_search.h"
@@ -97,28 +96,10 @@ BENCHMARK_CAPTURE(BM_LookupAndRead, john_3_16, "JOHN 3:16")->Arg(0)->Arg(1)->Uni
 BENCHMARK_CAPTURE(BM_LookupAndRead, genesis_26_1, "GENESIS 26:1")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LookupAndRead, psalms_150_6, "PSALMS 150:6")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Runs grep -c -i WORD over the bible -f text, without a shell; its count, or -1.
-long GrepCount(const std::string& word) {
-  int out[2];
-  if (::pipe(out) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::string file = (Dir() / "kjv.txt").string();
-  std::vector<char*> argv = {const_cast<char*>("grep"), const_cast<char*>("-c"), const_cast<char*>("-i"),
-                             const_cast<char*>(word.c_str()), file.data(), nullptr};
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string text;
-  char buf[64];
-  for (ssize_t n; rc == 0 && (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-  ::close(out[0]);
-  int status = 0;
-  if (rc == 0) ::waitpid(pid, &status, 0);
-  return rc == 0 && !text.empty() ? std::stol(text) : -1;
+// grep -c -i WORD over the bible -f text: its count (-1 when it did not run) and time.
+std::pair<long, double> GrepCount(const std::string& word) {
+  const bench::ToolRun run = bench::RunTool({"grep", "-c", "-i", word, (Dir() / "kjv.txt").string()});
+  return {run.ok && !run.out.empty() ? std::stol(run.out) : -1, run.seconds};
 }
 
 // The board's search over all 66 books (the time of an iteration), and grep's time
@@ -145,9 +126,9 @@ void BM_WordSearchBesideGrep(benchmark::State& state, const char* word) {
   std::vector<double> grepTimes;
   long grepCount = 0;
   for (int i = 0; i < 30; ++i) {
-    auto t0 = Clock::now();
-    grepCount = GrepCount(word);
-    grepTimes.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    auto [count, seconds] = GrepCount(word);
+    grepCount = count;
+    grepTimes.push_back(seconds);
   }
   std::sort(grepTimes.begin(), grepTimes.end());
   double grepSeconds = grepTimes[grepTimes.size() / 2];

@@ -1,6 +1,7 @@
 #include "core/console.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/numbers.h"
@@ -127,6 +128,11 @@ void CountGarbage(Module& m) {
 
 namespace {
 
+void TakeAbortKey(Module& m) {
+  const std::string k = IsLocalCall(m) ? m.console.KeyIn() : TakeCallerKey(m);
+  if (k == "A" || k == "a") m.key = "Abort";
+}
+
 // Seconds passed since `last` on the time-of-day clock, across midnight.
 double Elapsed(double& last, double now) {
   const double d = SecondsBetween(last, now);
@@ -135,16 +141,23 @@ double Elapsed(double& last, double now) {
 }
 
 void GetKeyRemote(Module& m) {
-  if (m.options.preLogonLimit) m.options.preLogonLimit(m);
-  double last = m.clock.Timer();
+  // The bound before the logon is looked at whenever the keys read so far are used
+  // up; a key already waiting is taken without a look at the clock, so that a
+  // caller who pastes a megabyte costs next to nothing per key.
+  if (m.options.preLogonLimit && m.callerTypeAhead.empty()) m.options.preLogonLimit(m);
+  std::optional<double> last;
   double sinceTick = 0;
   for (;;) {
     CheckSecondLineRing(m);
     // A caller who hung up at a prompt frees the line now, not at the next line sent;
     // and what the line holds after the drop (the modem's "NO CARRIER") is the
-    // modem's word about it, never the caller's keys.
-    CheckCarrier(m);
+    // modem's word about it, never the caller's keys. So the carrier is looked at
+    // before the line is read and after: keys read while it held are the caller's
+    // and are taken without another look.
+    const bool readsLine = !m.callerTypeAhead.HoldsKey();
+    if (readsLine) CheckCarrier(m);
     if (CallerKeyWaiting(m)) {
+      if (readsLine) CheckCarrier(m);
       m.key = TakeCallerKey(m);
       break;
     }
@@ -158,7 +171,11 @@ void GetKeyRemote(Module& m) {
       m.key.clear();
       break;
     }
-    sinceTick += Elapsed(last, m.clock.Timer());
+    if (last) {
+      sinceTick += Elapsed(*last, m.clock.Timer());
+    } else {
+      last = m.clock.Timer();
+    }
     if (sinceTick >= kIdleTickSeconds) {
       sinceTick -= kIdleTickSeconds;
       IdleTick(m);
@@ -314,6 +331,7 @@ void SendLine(Module& m) {
       }
       m.outLine.clear();
     }
+    if (m.options.abortKey) TakeAbortKey(m);
     if (m.lineCount == m.s.screenLines()) PagePause(m, local);
     if (m.carryLine.empty()) return;
     m.outLine = std::move(m.carryLine);

@@ -39,6 +39,12 @@ char TypeAhead::Take() {
   return c;
 }
 
+bool TypeAhead::HoldsKey() const {
+  if (empty()) return false;
+  const char c = bytes_[head_];
+  return !afterReturn || size() > 1 || (c != '\n' && c != '\0');
+}
+
 std::string& TypeAhead::Tail() {
   if (head_ > 0) {
     bytes_.erase(0, head_);

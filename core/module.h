@@ -85,6 +85,10 @@ struct ModuleInfo {
   // A module whose -ERRORS-.ERR line has a form of its own (error code, program
   // line); empty: the board's common form.
   std::function<std::string(Module&, int code, int line)> errorLine{};
+  // A module's own status line for row 25; empty: the core's, naming the module.
+  std::function<std::string(Module&)> statusLine{};
+  // What a module shows the sysop before its error line is logged; empty: nothing.
+  std::function<void(Module&, int code, int line)> beforeErrorLog{};
 };
 
 // The variants of the console routines (the entry program's dialogues and the
@@ -104,6 +108,10 @@ struct ConsoleOptions {
   std::function<void(Module&)> onCarrierLost;
   std::function<void(Module&)> onIdleTimeout;
   std::function<void(Module&)> onSysopEscape;
+  // The text search's abort key: after every line written, one key waiting from the
+  // caller (from the local keyboard on a local call) is taken, and an A or a sets key
+  // to "Abort".
+  bool abortKey = false;
   // The entry program's end of a dialogue with too many refused keys.
   std::function<void(Module&)> onGarbageLimit;
   // The entry program's bound on the part of a call before the logon, checked
@@ -123,6 +131,8 @@ class TypeAhead {
   std::string_view view() const { return std::string_view(bytes_).substr(head_); }
   // The first byte waiting; only when not empty.
   char Take();
+  // True when a key waits (more than the line feed or NUL that ends a return).
+  bool HoldsKey() const;
   // Where the line appends what has arrived (the taken bytes are gone first).
   std::string& Tail();
   void clear();

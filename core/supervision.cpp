@@ -62,7 +62,8 @@ std::string StatusLine(Module& m, std::string_view moduleName) {
 void ModuleStart(Module& m) {
   if (!m.info.keepLineSpeed) m.s.lineSpeed() = 0;
   if (m.s.portNumber() != 0 && m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
-  if (m.s.viewCallerSwitch() != 0) m.console.SetStatusLine(StatusLine(m, m.info.name));
+  if (m.s.viewCallerSwitch() != 0)
+    m.console.SetStatusLine(m.info.statusLine ? m.info.statusLine(m) : StatusLine(m, m.info.name));
 }
 
 void TimeCheck(Module& m) {
@@ -164,6 +165,7 @@ std::string ErrorLogLine(Module& m, int code, int line) {
 }
 
 HandOverTarget ModuleErrorHandler(Module& m, int code, int line) {
+  if (m.info.beforeErrorLog) m.info.beforeErrorLog(m, code, line);
   std::string entry = ErrorLogLine(m, code, line);
   try {
     platform::AppendLine(m.files, kErrorLog, entry);

@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libtelnet-dev zlib1g-dev bible-kjv telnet python3 python3-pexpect lrzsz socat zip unzip
           ckermit arc)
+# The benchmarks compare the text search with ripgrep; only they need it.
+if [ "${1:-}" = bench ]; then packages+=(ripgrep); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

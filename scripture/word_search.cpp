@@ -12,16 +12,6 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-// The board upper-cases ASCII letters only; the marker and the digits stay as they
-// are. Written without a branch so that the compiler can take many bytes a step.
-void UpperInPlace(std::string& text) {
-  auto* p = reinterpret_cast<unsigned char*>(text.data());
-  for (size_t i = 0, n = text.size(); i < n; ++i) {
-    const unsigned char c = p[i];
-    p[i] = static_cast<unsigned char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
-  }
-}
-
 // memmem, which compares many bytes a step, where string_view's find takes one.
 size_t Find(std::string_view in, std::string_view what, size_t from) {
   if (from > in.size()) return npos;
@@ -56,7 +46,7 @@ WordSearchResult SearchWord(ScriptureFiles& sf, std::string_view word, int first
     if (first < 0 || count <= 0) continue;
     // The book's blocks in one read; a block past the file's end reads as zero bytes.
     std::string run = sf.text->GetRun(first + 1, count);
-    UpperInPlace(run);
+    core::UpperInPlace(run.data(), run.size());  // the marker and the digits stay as they are
     const std::string_view text(run);
 
     int chapters = 0;

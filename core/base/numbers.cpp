@@ -146,10 +146,19 @@ std::string LeftTrim(std::string_view s) {
 
 std::string Trim(std::string_view s) { return LeftTrim(RightTrim(s)); }
 
+// Without a branch, so that the compiler takes many bytes a step: the searches
+// upper-case megabytes at a time.
+void UpperInPlace(char* text, size_t length) {
+  auto* p = reinterpret_cast<unsigned char*>(text);
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = p[i];
+    p[i] = static_cast<unsigned char>(c - ((static_cast<unsigned char>(c - 'a') < 26) << 5));
+  }
+}
+
 std::string Upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  UpperInPlace(out.data(), out.size());
   return out;
 }
 

@@ -54,6 +54,7 @@ std::string RightTrim(std::string_view s);          // drops trailing blanks
 std::string LeftTrim(std::string_view s);           // drops leading blanks
 std::string Trim(std::string_view s);
 std::string Upper(std::string_view s);              // ASCII upper case only, as DOS did
+void UpperInPlace(char* text, size_t length);       // the same, in place
 std::string PadRight(std::string_view s, size_t width);  // blank-padded, cut to width
 // BASIC's MID$, LEFT$ and RIGHT$ with 1-based positions and forgiving ranges.
 std::string Mid(std::string_view s, size_t start1, size_t length = std::string::npos);

@@ -61,3 +61,12 @@ def log_on(c, first, last, password, eol="\r"):
     c.expect("Password")
     c.send(password + eol)
     c.expect(r"Good (morning|afternoon|evening) %s\." % first.upper())
+
+
+def through_pages(c, pattern, pages=10):
+    """Waits for `pattern`, answering the "[more]" pauses of a full screen on the way."""
+    for _ in range(pages):
+        if c.expect([r"\[more\]", pattern]) == 1:
+            return
+        c.send(" ")
+    raise AssertionError("not seen within %d pages: %s" % (pages, pattern))

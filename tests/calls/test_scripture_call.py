@@ -8,15 +8,7 @@ import unittest
 import pexpect
 
 from board import BIN, SOURCE, Board
-
-
-def through_pages(c, pattern, pages=10):
-    """Waits for `pattern`, answering the "[more]" pauses on the way."""
-    for _ in range(pages):
-        if c.expect([r"\[more\]", pattern]) == 1:
-            return
-        c.send(" ")
-    raise AssertionError("not seen within %d pages: %s" % (pages, pattern))
+from callers import through_pages
 
 
 class ScriptureCall(unittest.TestCase):
