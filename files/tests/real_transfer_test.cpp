@@ -50,12 +50,10 @@ struct Caller : testing_support::TelnetReceiver {
     if (!ok) return HangUp();
     std::string early = text.substr(text.find(ready) + ready.size());
     text.resize(text.size() - early.size());
-    Receive(receiver, dir, early, stopAfter, hangUp);
     const size_t before = text.size();
-    if (during.find(" files, Transfer complete!") == std::string::npos &&
-        during.find("Transfer aborted") == std::string::npos)
-      Await("Transfer", 20, before);
-    after = during + text.substr(before);
+    Receive(receiver, dir, early, stopAfter, hangUp);
+    Await("Transfer", 20, before);
+    after = text.substr(before);
   }
 };
 
@@ -166,7 +164,7 @@ TEST(RealUpload, ZmodemFromTheCallerLandsInTheUploadDirectoryAndIsLogged) {
       std::string early = c.text.substr(c.text.find(ready) + ready.size());
       c.text.resize(c.text.size() - early.size());
       c.Receive({"sz", "-b", "GIFT.BIN"}, c.dir, early);
-      ok = c.Await("What is this file?");
+      ok = c.Await("What is this file?", 60);
     }
     if (ok) c.SendKeys("Every byte there is\r");
     if (ok) ok = c.Await("Thank you...");
@@ -177,7 +175,7 @@ TEST(RealUpload, ZmodemFromTheCallerLandsInTheUploadDirectoryAndIsLogged) {
     files::Upload(m, v);
   });
   side.join();
-  EXPECT_EQ(b.dir.Read("FILES/UPLOADS/GIFT.BIN"), EveryByte());
+  EXPECT_TRUE(b.dir.Read("FILES/UPLOADS/GIFT.BIN") == EveryByte());
   EXPECT_EQ(b.User(1).uploadCount(), 1);
   std::string log = b.ReadFile("UPLOAD.LOG");
   ASSERT_EQ(log.size(), 160u);

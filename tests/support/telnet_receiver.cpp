@@ -169,6 +169,9 @@ int TelnetReceiver::Receive(const std::vector<std::string>& argv, const std::str
   if (!exited) waitpid(pid, &status, 0);
   close(master);
   close(slave);
+  // The board's first words after the transfer may have come in before the
+  // receiver was seen to end: they count as its text too.
+  text += during;
   return status;
 }
 

@@ -32,7 +32,7 @@ class TelnetReceiver {
   int Receive(const std::vector<std::string>& argv, const std::string& dir, std::string early = {},
               size_t stopAfter = 0, bool hangUp = false);
 
-  std::string text;    // the board's text outside transfers
+  std::string text;    // the board's text (a transfer's bytes included, once it is over)
   std::string during;  // every byte the board sent during the last transfer
 
  private:
