@@ -139,6 +139,9 @@ bool NoticeTargets::Exists(const NewMessageNotice& notice) {
 void NoticesNewestFirst(NoticeFile& notices, long from,
                         const std::function<bool(long record, const NewMessageNotice&)>& each) {
   constexpr long kChunk = 512;
+  // A counter record that says more than the file holds must not send the walk
+  // through records that are not there.
+  from = std::min(from, notices.file().RecordCount());
   for (long high = from; high >= 2; high -= kChunk) {
     long low = std::max(2L, high - kChunk + 1);
     std::string bytes = notices.file().GetRecords(low, high - low + 1);

@@ -25,6 +25,8 @@ class TelnetCodec;
 
 // The caller's bytes held before reading stops and the connection holds the rest.
 inline constexpr size_t kInputLimit = 1 << 20;
+// How long a hang-up waits for what is still queued to reach a caller who reads.
+inline constexpr double kHangUpFlushSeconds = 2.0;
 
 class BufferedLine : public Line {
  public:

@@ -77,7 +77,9 @@ std::vector<Switchboard::Held> ParseHeld(std::string_view text) {
     double waited = 0;
     if (std::sscanf(item.c_str(), "%lld:%lf", &fd, &waited) != 2) continue;
     int taken = AdoptFd(fd);
-    if (taken < 0) continue;
+    int type = 0;
+    socklen_t len = sizeof type;
+    if (taken < 0 || getsockopt(taken, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) continue;
     if (!(waited >= 0 && waited < 86400)) waited = 0;
     held.push_back({taken, now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                      std::chrono::duration<double>(waited))});
@@ -341,6 +343,8 @@ bool ModemLine::Ring() {
 void ModemLine::SetDtr(bool on) {
   bool was = dtr_;
   dtr_ = on;
+  // The board's last words (a goodbye) reach a caller who reads before the line drops.
+  if (was && !on && callFd_ >= 0) Flush(kHangUpFlushSeconds);
   if (was && !on && hayes_.DtrDropped()) {
     EndCall();
     offHook_ = false;

@@ -86,6 +86,7 @@ bool StdioLine::Carrier() {
 }
 
 void StdioLine::SetDtr(bool on) {
+  if (dtr_ && !on && open_) Flush(kHangUpFlushSeconds);
   if (dtr_ && !on) Hangup();
   dtr_ = on;
 }

@@ -84,6 +84,19 @@ TEST(LineOutput, WritesNeverWaitAndNothingIsLostWhenTheCallerReadsAgain) {
   EXPECT_TRUE(got == text) << "the text arrived changed";
 }
 
+TEST(LineOutput, WhatIsQueuedReachesAReadingCallerBeforeTheHangUp) {
+  AnsweredCall call(30);
+  const std::string text = Numbered(200000);
+  call.line.Write(text);
+  ASSERT_GT(call.line.Pending(), 0u);
+  auto reader = std::async(std::launch::async, [&] { return call.caller->ReadUntil({}, 10); });
+  call.line.SetDtr(false);
+  EXPECT_FALSE(call.line.Carrier());
+  std::string got = reader.get();
+  EXPECT_TRUE(call.caller->closedByPeer);
+  EXPECT_EQ(got.size(), text.size());
+}
+
 TEST(LineOutput, ACallerWhoTakesNothingForTheStallTimeIsHungUp) {
   AnsweredCall call(1.5);
   const std::string chunk(65536, 'x');

@@ -213,3 +213,19 @@ TEST(ReaderMenu, MissingCatalogueEndsTheCall) {
 
 }  // namespace
 }  // namespace messages::reader_test
+
+namespace messages::reader_test {
+namespace {
+
+TEST(ReaderErrors, AFileErrorIsLoggedInTheModulesFormAndEndsInTheMainMenu) {
+  ReaderBoard b;
+  std::filesystem::create_directories(b.dir.path() / "GENERAL.MSG");
+  b.InBase("GENERAL");
+  EXPECT_EQ(b.RunReader().file, "WMENU.OVL");
+  std::vector<std::string> log = b.ErrorLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_THAT(log[0], testing::MatchesRegex("WMSGS error [0-9]+  line [0-9]+  by JOHN DOE 01-30-1991 GENERAL"));
+}
+
+}  // namespace
+}  // namespace messages::reader_test

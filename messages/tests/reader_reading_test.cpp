@@ -35,6 +35,32 @@ TEST(ReaderReading, DirectionsReadOnWithoutPromptsOrStopAtOne) {
   }
 }
 
+// Keys typed while a message's text goes out: A ends the reading, S skips to the next
+// message of a directional reading and means nothing to a single one.
+TEST(ReaderReading, AbortAndSkipKeysDuringTheText) {
+  struct Case {
+    const char* typed;
+    std::vector<long> shown;
+    const char* said;
+    long textsShown;
+  };
+  const Case cases[] = {
+      {"1+\rA", {1}, "** Abort **", 0},
+      {"1+\rS", {1, 2, 3}, "** Skip **", 2},
+      {"2\rS", {2}, "Reply?  (Y/N) ", 1},
+  };
+  for (const Case& c : cases) {
+    ReaderBoard b;
+    b.PostMany("GENERAL", 3);
+    b.InBase("GENERAL");
+    b.Answer({"R", c.typed, "N", "\r", "\r"});
+    b.RunReader();
+    EXPECT_EQ(b.ShownNumbers(), c.shown) << c.typed << "\n" << b.Said();
+    EXPECT_THAT(b.Said(), HasSubstr(c.said)) << c.typed;
+    EXPECT_EQ(b.Count("Text of "), c.textsShown) << c.typed;
+  }
+}
+
 TEST(ReaderReading, PromptAnswersOutsideTheBase) {
   ReaderBoard b;
   b.PostMany("GENERAL", 2);

@@ -158,6 +158,17 @@ TEST(ReaderGlobalSurvey, AFirstSurveyStopsAtTheNewestAndShowsOnlyWhatTheCallerMa
   EXPECT_EQ(core::ValInt(b.Record("INDEX.LMR", kIndexRecordLength, 1)), 7);
 }
 
+TEST(ReaderGlobalSurvey, ACounterPastTheFileListsWhatIsThere) {
+  ReaderBoard b;
+  b.Post("TEENS", "PAUL SMITH,3", "*ALL*", "Only one", {"t"}, "910124", 1);
+  platform::RecordFile(b.files, "INDEX.MSG", kNoticeRecordLength).Put(1, NoticeCounterRecord(99999999));
+  b.InBase("TEENS");
+  b.Answer({"L", "Y", "\r"});
+  b.RunReader();
+  EXPECT_EQ(b.Count("Only one"), 1);
+  EXPECT_THAT(b.Said(), HasSubstr("** End of Global Survey **"));
+}
+
 // File order across sections: GENERAL, MENS, TEENS, TWENTIES for a man of level 2.
 struct GlobalBoard : ReaderBoard {
   GlobalBoard() {
@@ -189,6 +200,22 @@ TEST(ReaderGlobalRead, WalksTheBasesInFileOrderAndReadsWhatIsNew) {
   // Q at the navigation prompt ends the global read in the menu of that base.
   EXPECT_THAT(said, HasSubstr("Quit\n\r\n\r=="));
   EXPECT_EQ(b.state.userCount[2], 0);
+}
+
+TEST(ReaderGlobalRead, QuitEndsTheGlobalReadAbortOnlyTheBase) {
+  GlobalBoard quit;
+  quit.Answer({" ", "R", "YQ", "\r"});
+  quit.RunReader();
+  EXPECT_THAT(quit.Said(), HasSubstr("** Quit Read **"));
+  EXPECT_THAT(quit.Said(), Not(HasSubstr("Read MENS")));
+  EXPECT_GE(quit.LineOf("Current Message Base GENERAL Contains 2 Message(s)"), 0) << quit.Said();
+  EXPECT_EQ(quit.state.userCount[2], 0);
+
+  GlobalBoard abort;
+  abort.Answer({" ", "R", "YA", "N", "Q", "\r"});
+  abort.RunReader();
+  EXPECT_THAT(abort.Said(), HasSubstr("** Abort **"));
+  EXPECT_GE(abort.LineOf("Read MENS -m- Base?"), 0) << abort.Said();
 }
 
 TEST(ReaderGlobalRead, AReplyComesBackToTheSameBaseAndGoesOn) {
