@@ -120,6 +120,7 @@ int TelnetReceiver::Receive(const std::vector<std::string>& argv, const std::str
   size_t fromBoard = 0;
   int status = 0;
   bool exited = false, done = false;
+  Clock::time_point exitedAt{}, lastFromReceiver = Clock::now();
   auto until = Clock::now() + std::chrono::seconds(120);
   while (!done && Clock::now() < until) {
     if (!toReceiver.empty()) {
@@ -134,9 +135,15 @@ int TelnetReceiver::Receive(const std::vector<std::string>& argv, const std::str
     if (!toBoard.empty()) p[0].events |= POLLOUT;
     if (!toReceiver.empty()) p[1].events |= POLLOUT;
     poll(p, 2, 20);
-    if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
+    if (!exited && waitpid(pid, &status, WNOHANG) == pid) {
+      exited = true;
+      exitedAt = Clock::now();
+    }
+    // Gone, and quiet a moment since (a terminal hands the last bytes on late).
     pollfd last{master, POLLIN, 0};
-    if (exited && toBoard.empty() && poll(&last, 1, 0) == 0) done = true;
+    if (exited && toBoard.empty() && Clock::now() - lastFromReceiver > std::chrono::milliseconds(150) &&
+        Clock::now() - exitedAt > std::chrono::milliseconds(150) && poll(&last, 1, 0) == 0)
+      done = true;
     char buf[65536];
     if (p[0].revents & POLLIN) {
       ssize_t n = read(fd_, buf, sizeof buf);
@@ -159,6 +166,7 @@ int TelnetReceiver::Receive(const std::vector<std::string>& argv, const std::str
     }
     if (p[1].revents & POLLIN) {
       ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) lastFromReceiver = Clock::now();
       for (ssize_t i = 0; i < n; ++i) {
         toBoard += buf[i];
         if (static_cast<unsigned char>(buf[i]) == IAC) toBoard += buf[i];
