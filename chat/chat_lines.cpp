@@ -76,15 +76,8 @@ void ChatLines::FillUartTable() {
   const platform::UartAddresses one{s.uartData, s.uartIer, s.uartLcr, s.uartMcr, s.uartLsr, s.uartMsr};
   const platform::UartAddresses two =
       platform::AddressesAt(static_cast<int16_t>(core::BoardPorts().bios().base[1]));
-  for (int line = 1; line <= 2; ++line) {
-    const platform::UartAddresses& a = line == 1 ? one : two;
-    s.uartTable[0][line] = a.data;
-    s.uartTable[1][line] = a.ier;
-    s.uartTable[2][line] = a.lcr;
-    s.uartTable[3][line] = a.mcr;
-    s.uartTable[4][line] = a.lsr;
-    s.uartTable[5][line] = a.msr;
-  }
+  core::FillRegisterTable(s, 1, one);
+  core::FillRegisterTable(s, 2, two);
 }
 
 void ChatLines::SetDivisor6(int n) {

@@ -19,8 +19,6 @@ double SecondsSince(platform::Clock& clock, double start);
 bool WaitFor(PortContext& port, platform::Line* line, double seconds, const std::function<bool()>& ready);
 // The registers the device name COM2 reaches: the second line's own.
 platform::UartAddresses SecondLineRegisters(PortContext& port);
-// Line `line`'s register addresses into the session block's tables.
-void FillRegisterTable(SessionState& state, int line, const platform::UartAddresses& a);
 // A line to the caller through the module's SendLine, when there is one.
 void SendToCaller(PortContext& port, std::string_view text);
 // The number a connect reply's speed text starts with; 300 when there is none.

@@ -48,7 +48,8 @@ platform::ProgramRun RunBatchJob(Module& m, std::string_view dosName) {
 }
 
 platform::ProgramRun RunAside(Module& m, const std::vector<std::string>& argv,
-                              platform::ProgramOptions options) {
+                              platform::ProgramOptions options, std::string_view directory) {
+  if (!directory.empty()) options.workingDirectory = m.files.HostPath(directory);
   return ModulePrograms(m).Run(argv, nullptr, options);
 }
 

@@ -33,8 +33,9 @@ platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& 
 // The sysop's batch file `dosName`, through the shell, on the board's own terminal.
 platform::ProgramRun RunBatchJob(Module& m, std::string_view dosName);
 
-// Runs `argv` away from the caller (an archiver): no line, no terminal.
+// Runs `argv` away from the caller (an archiver): no line, no terminal. `directory`
+// (a DOS name) is the program's working directory.
 platform::ProgramRun RunAside(Module& m, const std::vector<std::string>& argv,
-                              platform::ProgramOptions options = {});
+                              platform::ProgramOptions options = {}, std::string_view directory = {});
 
 }  // namespace core

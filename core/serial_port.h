@@ -58,6 +58,9 @@ struct PortContext {
 // The register set named by `portName` into the session block (and the register
 // tables for line 1, and for line 2 the set the device COM2 reaches).
 void ChooseUartRegisters(PortContext& port);
+// Line `line`'s register addresses into the session block's register tables (the
+// view of the CB chat and the awareness quiz).
+void FillRegisterTable(SessionState& state, int line, const platform::UartAddresses& a);
 // The entry program's BIOS table patch for `portNumber`.
 void PatchBiosPortTable(PortContext& port);
 

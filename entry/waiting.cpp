@@ -74,7 +74,7 @@ void StatusScreen(Wick& w, double& blankAt) {
 // The batch file beside the program, as the host names it.
 std::optional<std::string> FindBatchFile(Module& m) {
   for (const char* name : {"BBSJOB", "BBSJOB.BAT", "BBSJOB.SH"})
-    if (m.files.Exists(name) && !m.files.IsDirectory(name)) return std::string(name);
+    if (m.files.IsFile(name)) return std::string(name);
   return std::nullopt;
 }
 

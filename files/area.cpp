@@ -20,12 +20,18 @@ std::string Repeat(char c, long n) { return n > 0 ? std::string(size_t(n), c) : 
 bool IsExpert(Module& m) { return m.s.expertMode() == 1; }
 
 // The full form of one entry's line.
-std::string FullLine(Module& m, const InfoEntry& e) {
+std::string FullLine(Module& m, const InfoEntry& e, const AreaStyle& style) {
   auto& s = m.s;
-  std::string line = (s.attr(9) + e.name + "...........").substr(0, 12);
-  line += s.attrNormal() + "(" + (e.type == "D" ? "DIR" : "TXT");
+  std::string line;
+  if (style.newsForms) {
+    line = (s.attr(9) + e.name + s.attrNormal() + "...........").substr(0, 12) + "(";
+  } else {
+    line = (s.attr(9) + e.name + "...........").substr(0, 12) + s.attrNormal() + "(";
+  }
+  line += e.type == "D" ? "DIR" : "TXT";
   if (s.accessLevel() == 9) return line + ":" + core::Signed(e.level) + ")  " + s.attr(11) + e.description;
-  return line + ")  " + s.attr(11) + e.description + s.attrNormal();
+  line += ")  " + s.attr(11) + e.description;
+  return style.newsForms ? line : line + s.attrNormal();
 }
 
 void Header(Module& m, const AreaState& a, const AreaStyle& style, const AreaActions& act) {
@@ -38,8 +44,9 @@ void Header(Module& m, const AreaState& a, const AreaStyle& style, const AreaAct
 }
 
 // Lists the section's entries, compact or full; false when the section is not there.
-bool List(Module& m, AreaState& a, bool compact) {
+bool List(Module& m, AreaState& a, bool compact, const AreaStyle& style) {
   bool found = false;
+  if (style.newsForms) m.key.clear();
   std::vector<InfoEntry> entries = ReadSection(m, a.currentSection, &found);
   if (!found) return false;
   for (const InfoEntry& e : entries) {
@@ -49,11 +56,13 @@ bool List(Module& m, AreaState& a, bool compact) {
     }
     if (e.atEnd || e.level > m.s.accessLevel()) continue;
     if (compact) {
-      a.pendingLine += m.s.attr(10) + e.name + m.s.attrNormal() + ", ";
+      a.pendingLine += m.s.attr(style.newsForms ? 9 : 10) + e.name + m.s.attrNormal() + ", ";
       continue;
     }
+    if (style.newsForms && core::Upper(m.key) == "A") break;
     m.abortCheck = 1;
-    core::Send(m, FullLine(m, e));
+    core::Send(m, FullLine(m, e, style));
+    if (style.newsForms) continue;
     if (core::Upper(m.key) == "A") {
       core::Send(m, m.s.attr(11) + "** Abort **" + m.s.attrNormal());
       break;
@@ -62,7 +71,8 @@ bool List(Module& m, AreaState& a, bool compact) {
   return true;
 }
 
-AreaNext Enter(Module& m, AreaState& a, const std::string& name, const AreaActions& act);
+AreaNext Enter(Module& m, AreaState& a, const std::string& name, const AreaStyle& style,
+               const AreaActions& act);
 
 AreaNext Walk(Module& m, AreaState& a, std::string answer, const AreaStyle& style, const AreaActions& act) {
   auto& s = m.s;
@@ -89,7 +99,7 @@ AreaNext Walk(Module& m, AreaState& a, std::string answer, const AreaStyle& styl
       size_t cut = answer.find('\\');
       a.pendingPath = answer.substr(cut + 1);
       std::string part = answer.substr(0, cut);
-      AreaNext next = Enter(m, a, part, act);
+      AreaNext next = Enter(m, a, part, style, act);
       if (next != AreaNext::kMenu) {
         a.pendingPath.clear();
         return next;
@@ -97,17 +107,18 @@ AreaNext Walk(Module& m, AreaState& a, std::string answer, const AreaStyle& styl
       answer = a.pendingPath;
     }
     a.pendingPath.clear();
-    return Enter(m, a, answer, act);
+    return Enter(m, a, answer, style, act);
   }
   if (answer.empty()) {
     if (a.rootFlag) return AreaNext::kMenu;
     if (!IsExpert(m)) core::Send(m, s.attr(7));
     core::HandOver(m, core::kMainMenuModule);
   }
-  return Enter(m, a, answer, act);
+  return Enter(m, a, answer, style, act);
 }
 
-AreaNext Enter(Module& m, AreaState& a, const std::string& name, const AreaActions& act) {
+AreaNext Enter(Module& m, AreaState& a, const std::string& name, const AreaStyle& style,
+               const AreaActions& act) {
   auto& s = m.s;
   for (const InfoEntry& e : ReadSection(m, a.currentSection)) {
     if (e.name == name && e.level <= s.accessLevel()) {
@@ -128,12 +139,24 @@ AreaNext Enter(Module& m, AreaState& a, const std::string& name, const AreaActio
       return AreaNext::kMenu;
     }
   }
-  core::Send(m, s.attr(11) + s.attr(10) + "Please choose again" + s.attrNormal());
+  if (style.newsForms) {
+    core::Send(m, s.attrNormal() + "Please choose again");
+  } else {
+    core::Send(m, s.attr(11) + s.attr(10) + "Please choose again" + s.attrNormal());
+  }
   if (a.areaPath.find('\\') != std::string::npos) core::Send(m, "Enter '\\' to return to the Root Directory.");
   return AreaNext::kPrompt;
 }
 
 }  // namespace
+
+void CheckCatalogue(Module& m) {
+  if (!m.files.Exists(kInfoDef)) core::HandOver(m, core::kMainMenuModule);
+  if (m.files.FileLength(kInfoDef) == 0) {
+    m.files.Delete(kInfoDef);
+    core::HandOver(m, core::kMainMenuModule);
+  }
+}
 
 std::vector<InfoEntry> ReadSection(Module& m, std::string_view section, bool* found) {
   std::vector<InfoEntry> entries;
@@ -177,7 +200,11 @@ AreaNext ShowMenu(Module& m, AreaState& a, const AreaStyle& style, const AreaAct
     core::Send(m, s.attrNormal());
   }
   Header(m, a, style, act);
-  if (!List(m, a, IsExpert(m) && a.lastAnswer != "?")) {
+  if (!List(m, a, IsExpert(m) && a.lastAnswer != "?", style)) {
+    if (style.newsForms) {
+      core::Send(m, "ERROR in Information Menu file!");
+      core::HandOver(m, core::kMainMenuModule);
+    }
     core::Send(m, s.attr(12) + "ERROR in Information Menu file!" + s.attrNormal());
     // Without its root section the catalogue cannot be walked at all.
     if (a.currentSection == "INFO") core::HandOver(m, core::kMainMenuModule);
@@ -215,6 +242,7 @@ AreaNext PromptAndAct(Module& m, AreaState& a, const AreaStyle& style, const Are
     a.pendingLine.clear();
   }
   core::Send(m, "");
+  if (style.newsForms && IsExpert(m)) core::Send(m, "");
   a.rootFlag = false;
   std::string text = IsExpert(m) ? "Filename (CR or ?): " : style.prompt;
   if (!text.empty() && text.back() == ' ') text.pop_back();
@@ -255,7 +283,7 @@ AreaNext ActOn(Module& m, AreaState& a, std::string answer, const AreaStyle& sty
     core::Send(m, Banner(m, style));
     core::Send(m, s.attrNormal());
     Header(m, a, style, act);
-    if (!List(m, a, false)) return AreaNext::kRestart;
+    if (!List(m, a, false, style)) return AreaNext::kRestart;
     return AreaNext::kPrompt;
   }
   return Walk(m, a, std::move(answer), style, act);

@@ -46,6 +46,10 @@ struct AreaStyle {
   std::string prompt;       // for callers who are not expert
   std::string alternates;   // the long help's line of other commands
   std::vector<std::string> extraHelp;  // the long help's lines after the backslash line
+  // The information module's forms: its listing (attr9 names, the key looked at before
+  // each line, "A" back to the prompt without a notice), its plain notices, one more
+  // empty line before an expert's prompt, and a missing section ends the visit.
+  bool newsForms = false;
 };
 
 // What answers do beyond the walk.
@@ -69,6 +73,10 @@ AreaNext ActOn(core::Module& m, AreaState& a, std::string answer, const AreaStyl
                const AreaActions& act);
 // The help screens: long (after "?") or short (after "TXT", "DIR").
 void ShowHelp(core::Module& m, const AreaStyle& style, bool longForm);
+
+// Module start's look at the catalogue: without INFO.DEF, or with an empty one (which
+// is deleted), the caller goes back to the main menu.
+void CheckCatalogue(core::Module& m);
 
 // The entries of `section` in INFO.DEF, read item by item as the walk reads them;
 // `found` tells whether the section is there at all.

@@ -35,20 +35,20 @@ MessageHeader BuildHeader(const NewMessage& message, long number, long level,
                           std::string_view stem, long textRecords) {
   MessageHeader h;
   h.setStatus(true);
-  h.set(MessageHeader::kSent, 18, message.stamp);
-  h.set(MessageHeader::kTo, 38, message.to);
-  h.set(MessageHeader::kFrom, 37, message.from);
-  h.set(MessageHeader::kNumber, 5, core::Signed(number));
-  h.set(MessageHeader::kLevel, 2, core::Signed(level));
-  h.set(MessageHeader::kStem, 8, stem);
-  h.set(MessageHeader::kSenderCode, 10, core::Signed(message.senderCode));
-  h.set(MessageHeader::kPath, 20, message.directoryPath);
-  h.set(MessageHeader::kSubject, 70, message.replyReference + message.subject);
-  h.set(MessageHeader::kRecordCount, 5, core::Signed(textRecords + 1));
+  h.set(MessageHeader::kSentField, message.stamp);
+  h.set(MessageHeader::kToField, message.to);
+  h.set(MessageHeader::kFromField, message.from);
+  h.set(MessageHeader::kNumberField, core::Signed(number));
+  h.set(MessageHeader::kLevelField, core::Signed(level));
+  h.set(MessageHeader::kStemField, stem);
+  h.set(MessageHeader::kSenderCodeField, core::Signed(message.senderCode));
+  h.set(MessageHeader::kPathField, message.directoryPath);
+  h.set(MessageHeader::kSubjectField, message.replyReference + message.subject);
+  h.set(MessageHeader::kRecordCountField, core::Signed(textRecords + 1));
   if (message.to != "*ALL*") {
-    h.set(MessageHeader::kReceived, 10, "[sent]");
-    h.set(MessageHeader::kReplyReference, 10, message.replyReference);
-    h.set(MessageHeader::kTimesRead, 5, "1");
+    h.set(MessageHeader::kReceivedField, "[sent]");
+    h.set(MessageHeader::kReplyReferenceField, message.replyReference);
+    h.set(MessageHeader::kTimesReadField, "1");
   }
   return h;
 }
@@ -56,17 +56,17 @@ MessageHeader BuildHeader(const NewMessage& message, long number, long level,
 NewMessageNotice BuildNotice(const NewMessage& message, long number, long level,
                              std::string_view stem) {
   NewMessageNotice n;
-  n.set(NewMessageNotice::kAddressee, 5, core::Bare(message.addresseeNumber));
-  n.set(NewMessageNotice::kKind, 1, "S");
-  n.set(NewMessageNotice::kLevelDigit, 1, core::Bare(level));
-  n.set(NewMessageNotice::kStem, 8, stem);
-  n.set(NewMessageNotice::kNumber, 5, core::Bare(number));
-  n.set(NewMessageNotice::kDate, 6, message.noticeDate);
-  n.set(NewMessageNotice::kToLastName, 15,
+  n.set(NewMessageNotice::kAddresseeField, core::Bare(message.addresseeNumber));
+  n.set(NewMessageNotice::kKindField, "S");
+  n.set(NewMessageNotice::kLevelDigitField, core::Bare(level));
+  n.set(NewMessageNotice::kStemField, stem);
+  n.set(NewMessageNotice::kNumberField, core::Bare(number));
+  n.set(NewMessageNotice::kDateField, message.noticeDate);
+  n.set(NewMessageNotice::kToLastNameField,
         message.to == "*ALL*" ? std::string("*ALL*") : message.addresseeLastName);
-  n.set(NewMessageNotice::kFromLastName, 15, message.senderLastName);
-  n.set(NewMessageNotice::kRestriction, 1, message.restriction.substr(0, 1));
-  n.set(NewMessageNotice::kSubject, 23, message.subject);
+  n.set(NewMessageNotice::kFromLastNameField, message.senderLastName);
+  n.set(NewMessageNotice::kRestrictionField, message.restriction.substr(0, 1));
+  n.set(NewMessageNotice::kSubjectField, message.subject);
   return n;
 }
 
@@ -105,7 +105,7 @@ AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
   MessageHeader netHeader = header;
   std::string tag = message.replyReference.empty() ? "+GLW " : "+GLWr ";
   tag += message.networkName + "+";
-  netHeader.set(MessageHeader::kPath, 70, tag);
+  netHeader.set(MessageHeader::kOriginTagField, tag);
   Add(plan, netPath, kMessageRecordLength, netCount + 1, netHeader.bytes());
 
   if (!message.privateMail) {
@@ -118,7 +118,7 @@ AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
     const std::string indexNet = dirs.netDir + "INDEX.NET";
     long indexNetCount = CopyRecordCount(CopyFileLength(files, indexNet), kNoticeRecordLength);
     NewMessageNotice copy = notice;
-    copy.set(NewMessageNotice::kNumber, 5, "+GLW+");
+    copy.set(NewMessageNotice::kNumberField, "+GLW+");
     Add(plan, indexNet, kNoticeRecordLength, indexNetCount + 1, copy.bytes());
   }
 

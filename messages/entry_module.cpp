@@ -106,6 +106,11 @@ bool PostingAllowed(Editor& e) {
   core::SessionState& s = e.m.s;
   if (s.userRecordNumber() == 0)
     return Refuse(e, "Unregistered callers not allowed to post messages", 3);
+  // A public message needs the base it was asked for in; without one its files would
+  // have no name.
+  if (e.mode == Mode::kPublic && core::Trim(BaseName(e)).empty() && s.macroMode() != 4 &&
+      s.macroMode() != 6 && s.macroMode() != 8)
+    return Refuse(e, "No message base chosen - choose one in the message menu first.", 2);
   const std::string sysop = s.systemText[3] + " " + s.systemText[4];
   switch (s.macroMode()) {
     case 3:

@@ -204,7 +204,7 @@ void CountReading(MessageHeader& header, std::string_view readerName,
       header.received().compare(0, 6, "[sent]") == 0) {
     header.set(MessageHeader::kReceived, 8, dateMmDdYy);
   }
-  header.set(MessageHeader::kTimesRead, 5, core::Signed(times));
+  header.set(MessageHeader::kTimesReadField, core::Signed(times));
 }
 
 }  // namespace messages

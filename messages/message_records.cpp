@@ -75,7 +75,7 @@ bool MessageHeader::isPrivate() const { return GetField(bytes_, kTo, 5) != "*ALL
 
 void MessageHeader::setStatus(bool active) {
   bytes_[0] = kSoftLineEnd;
-  PutField(bytes_, kStatus, 8, active ? "*ACTIVE*" : "INACTIVE");
+  set(kStatusField, active ? "*ACTIVE*" : "INACTIVE");
 }
 
 NewMessageNotice::NewMessageNotice() : bytes_(kNoticeRecordLength, ' ') {}

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/fixed_field.h"
+
 namespace messages {
 
 // Ends every line of message text and starts every header record and the end marker.
@@ -55,34 +57,47 @@ class MessageHeader {
   const std::string& bytes() const { return bytes_; }
   std::string& bytes() { return bytes_; }
 
-  static constexpr size_t kStatus = 1, kSent = 9, kTo = 29, kFrom = 67, kNumber = 104,
-                          kLevel = 109, kStem = 111, kSenderCode = 119, kPath = 129,
-                          kSubject = 149, kRecordCount = 219, kReceived = 224,
-                          kReplyReference = 234, kTimesRead = 244;
+  // The fields, each where and as long as a save writes it. A network copy's origin
+  // tag runs over the path into the subject.
+  static constexpr core::FixedField kStatusField{1, 8, "status"}, kSentField{9, 18, "sent"},
+      kToField{29, 38, "to"}, kFromField{67, 37, "from"}, kNumberField{104, 5, "number"},
+      kLevelField{109, 2, "level"}, kStemField{111, 8, "stem"}, kSenderCodeField{119, 10, "senderCode"},
+      kPathField{129, 20, "path"}, kOriginTagField{129, 70, "originTag"}, kSubjectField{149, 70, "subject"},
+      kRecordCountField{219, 5, "recordCount"}, kReceivedField{224, 10, "received"},
+      kReplyReferenceField{234, 10, "replyReference"}, kTimesReadField{244, 5, "timesRead"};
+  // Their offsets, for the readers that take part of a field.
+  static constexpr size_t kStatus = kStatusField.offset, kSent = kSentField.offset, kTo = kToField.offset,
+                          kFrom = kFromField.offset, kNumber = kNumberField.offset, kLevel = kLevelField.offset,
+                          kStem = kStemField.offset, kSenderCode = kSenderCodeField.offset,
+                          kPath = kPathField.offset, kSubject = kSubjectField.offset,
+                          kRecordCount = kRecordCountField.offset, kReceived = kReceivedField.offset,
+                          kReplyReference = kReplyReferenceField.offset, kTimesRead = kTimesReadField.offset;
 
   bool startsWithSoftLineEnd() const { return bytes_[0] == kSoftLineEnd; }
-  std::string status() const { return GetField(bytes_, kStatus, 8); }
+  std::string status() const { return core::FieldText(bytes_, kStatusField); }
   // Erased messages (and the end marker) have a status beginning with "I".
   bool isErased() const { return bytes_[kStatus] == 'I'; }
-  std::string sent() const { return GetField(bytes_, kSent, 18); }
+  std::string sent() const { return core::FieldText(bytes_, kSentField); }
   std::string sentDate() const { return GetField(bytes_, kSent, 6); }  // yymmdd
-  std::string to() const { return GetField(bytes_, kTo, 38); }
-  std::string from() const { return GetField(bytes_, kFrom, 37); }
-  long number() const { return FieldNumber(bytes_, kNumber, 5); }
-  std::string levelText() const { return GetField(bytes_, kLevel, 2); }
-  std::string stem() const { return GetField(bytes_, kStem, 8); }
-  std::string directoryPath() const { return GetField(bytes_, kPath, 20); }
+  std::string to() const { return core::FieldText(bytes_, kToField); }
+  std::string from() const { return core::FieldText(bytes_, kFromField); }
+  long number() const { return core::FieldNumber(bytes_, kNumberField); }
+  std::string levelText() const { return core::FieldText(bytes_, kLevelField); }
+  std::string stem() const { return core::FieldText(bytes_, kStemField); }
+  std::string directoryPath() const { return core::FieldText(bytes_, kPathField); }
   // A message from the network carries its origin tag from offset 129.
   bool hasOriginTag() const { return bytes_[kPath] == '+'; }
-  std::string subject() const { return GetField(bytes_, kSubject, 70); }
+  std::string subject() const { return core::FieldText(bytes_, kSubjectField); }
   // Readers take four characters of the five.
   long recordCount() const { return FieldNumber(bytes_, kRecordCount, 4); }
-  std::string received() const { return GetField(bytes_, kReceived, 10); }
+  std::string received() const { return core::FieldText(bytes_, kReceivedField); }
   bool isPrivate() const;  // To is not "*ALL*"
-  std::string replyReference() const { return GetField(bytes_, kReplyReference, 10); }
-  long timesRead() const { return FieldNumber(bytes_, kTimesRead, 5); }
+  std::string replyReference() const { return core::FieldText(bytes_, kReplyReferenceField); }
+  long timesRead() const { return core::FieldNumber(bytes_, kTimesReadField); }
 
   void setStatus(bool active);  // byte 141 and "*ACTIVE*" or "INACTIVE"
+  // Puts `value` over the field (the rest of the field as it was).
+  void set(core::FixedField field, std::string_view value) { core::OverlayField(bytes_, field, value); }
   void set(size_t offset, size_t length, std::string_view value) {
     PutField(bytes_, offset, length, value);
   }
@@ -99,21 +114,29 @@ class NewMessageNotice {
 
   const std::string& bytes() const { return bytes_; }
 
-  static constexpr size_t kAddressee = 0, kKind = 5, kLevelDigit = 6, kStem = 7,
-                          kNumber = 15, kDate = 20, kToLastName = 26,
-                          kFromLastName = 41, kRestriction = 56, kSubject = 57;
+  static constexpr core::FixedField kAddresseeField{0, 5, "addressee"}, kKindField{5, 1, "kind"},
+      kLevelDigitField{6, 1, "levelDigit"}, kStemField{7, 8, "stem"}, kNumberField{15, 5, "number"},
+      kDateField{20, 6, "date"}, kToLastNameField{26, 15, "toLastName"},
+      kFromLastNameField{41, 15, "fromLastName"}, kRestrictionField{56, 1, "restriction"},
+      kSubjectField{57, 23, "subject"};
+  static constexpr size_t kAddressee = kAddresseeField.offset, kKind = kKindField.offset,
+                          kLevelDigit = kLevelDigitField.offset, kStem = kStemField.offset,
+                          kNumber = kNumberField.offset, kDate = kDateField.offset,
+                          kToLastName = kToLastNameField.offset, kFromLastName = kFromLastNameField.offset,
+                          kRestriction = kRestrictionField.offset, kSubject = kSubjectField.offset;
 
-  long addressee() const { return FieldNumber(bytes_, kAddressee, 5); }
+  long addressee() const { return core::FieldNumber(bytes_, kAddresseeField); }
   char levelDigit() const { return bytes_[kLevelDigit]; }
-  std::string stem() const { return GetField(bytes_, kStem, 8); }
-  std::string numberText() const { return GetField(bytes_, kNumber, 5); }
-  long number() const { return FieldNumber(bytes_, kNumber, 5); }
-  std::string date() const { return GetField(bytes_, kDate, 6); }
-  std::string toLastName() const { return GetField(bytes_, kToLastName, 15); }
-  std::string fromLastName() const { return GetField(bytes_, kFromLastName, 15); }
+  std::string stem() const { return core::FieldText(bytes_, kStemField); }
+  std::string numberText() const { return core::FieldText(bytes_, kNumberField); }
+  long number() const { return core::FieldNumber(bytes_, kNumberField); }
+  std::string date() const { return core::FieldText(bytes_, kDateField); }
+  std::string toLastName() const { return core::FieldText(bytes_, kToLastNameField); }
+  std::string fromLastName() const { return core::FieldText(bytes_, kFromLastNameField); }
   char restriction() const { return bytes_[kRestriction]; }
-  std::string subject() const { return GetField(bytes_, kSubject, 23); }
+  std::string subject() const { return core::FieldText(bytes_, kSubjectField); }
 
+  void set(core::FixedField field, std::string_view value) { core::OverlayField(bytes_, field, value); }
   void set(size_t offset, size_t length, std::string_view value) {
     PutField(bytes_, offset, length, value);
   }

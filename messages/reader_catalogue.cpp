@@ -26,8 +26,12 @@ std::string EntryLabel(Session& r, const BaseEntry& e) {
   return label + ") ";
 }
 
+// INDEX names the notice file; MAIL is the private mail, which only its own module
+// and the editor open: neither is a base a caller lists or enters here.
+bool Reserved(const BaseEntry& e) { return e.name == "INDEX" || e.name == "MAIL"; }
+
 bool Listed(Session& r, const BaseEntry& e) {
-  return e.level <= r.s.accessLevel() && e.name != "INDEX" && e.name != "MAIL" &&
+  return e.level <= r.s.accessLevel() && !Reserved(e) &&
          PassesRestriction(e.restriction, r.s.genderClass());
 }
 
@@ -114,7 +118,7 @@ std::optional<Next> Interpret(Session& r, std::string answer) {
   for (const std::string& name : names) {
     FindResult found = FindEntry(m.files, Section(r.s), name, r.s.accessLevel(), r.s.genderClass());
     if (found.catalogueMissing) core::HandOver(m, core::kGoodbyeModule);
-    if (!found.entry) {
+    if (!found.entry || Reserved(*found.entry)) {
       core::Send(m, "Non-existant message base!");
       if (!DirectoryPath(r.s).empty()) core::Send(m, "Enter a '\\' for the Top Directory.");
       return std::nullopt;

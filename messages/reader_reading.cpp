@@ -57,7 +57,13 @@ bool Step(Session& r) {
       continue;
     }
     --n;
-    if (n < 1) return false;
+    if (n < 1) {
+      if (!rd.newMessages) return false;
+      // The search ran past message 1 without meeting an older one: every
+      // message is new, and the reading starts at the first.
+      rd.direction = '+';
+      continue;
+    }
     if (!rd.newMessages) {
       if (Enter(r, n)) return true;
       continue;

@@ -262,7 +262,9 @@ void ModemLine::Service(bool now) {
   lastPump_ = t;
   if (!switchboard_ && releasedFd_ >= 0) {
     // Handed out for an exec that did not happen: take them back.
-    SetCloseOnExec(releasedFd_, true);
+    for (int fd : {releasedFd_, ringFd_, callFd_}) {
+      if (fd >= 0) SetCloseOnExec(fd, true);
+    }
     for (const Switchboard::Held& h : released_) SetCloseOnExec(h.fd, true);
     Adopt(releasedFd_, std::move(released_));
     releasedFd_ = -1;

@@ -504,6 +504,10 @@ std::map<std::string, std::string> DefaultProgramMap() {
       {"PCKERMIT.EXE -R", "kermit -i -q -r -a {NAME}"},
       // Archivers.
       {"PKZIP", "zip -j -q {ARCHIVE} {FILE}"},
+      // Unpackers: one member, asked for by name, written under its name alone into
+      // the working directory (paths inside the archive are dropped).
+      {"ZIP -X", "unzip -j -o -qq -C {ARCHIVE} {MEMBER} {MEMBER-IN-FOLDER}"},
+      {"ARC -X", "arc xow {ARCHIVE} {MEMBER}"},
   };
 }
 

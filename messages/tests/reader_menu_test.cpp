@@ -203,6 +203,20 @@ TEST(ReaderMenu, TopicAndWidth) {
   EXPECT_EQ(b.state.terminalWidth(), 100);
 }
 
+TEST(ReaderMenu, TheTopicIsShownLineByLineUntilA) {
+  for (const char* keys : {"D", "DA"}) {
+    ReaderBoard b;
+    b.InBase("GENERAL");
+    b.dir.Write("GENERAL.TOP", "This month we talk about\r\nthe psalms of ascent.\r\n");
+    b.Answer({keys, "\r"});
+    b.RunReader();
+    bool all = std::string(keys) == "D";
+    EXPECT_EQ(b.LineOf("This month we talk about") >= 0, all) << keys;
+    EXPECT_EQ(b.LineOf("the psalms of ascent.") >= 0, all) << keys;
+    EXPECT_TRUE(b.files.Exists("GENERAL.TOP"));
+  }
+}
+
 TEST(ReaderMenu, MissingCatalogueEndsTheCall) {
   ReaderBoard b;
   b.dir.Write("MESSAGES.DEF", "");

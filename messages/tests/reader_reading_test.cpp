@@ -74,7 +74,7 @@ TEST(ReaderReading, PromptAnswersOutsideTheBase) {
 }
 
 // "*" searches back from the second-newest message for one dated before the last
-// call and reads forward from the message after it.
+// call and reads forward from the message after it; with none older, from the first.
 struct NewCase {
   const char* name;
   std::vector<std::string> dates;  // of messages 1, 2, ...
@@ -85,7 +85,7 @@ TEST(ReaderReading, StarReadsWhatCameSinceTheLastCall) {
   const NewCase cases[] = {
       {"two new", {"910120", "910121", "910126", "910127"}, {3, 4}},
       {"the newest whatever its date", {"910126", "910120", "910101"}, {3}},
-      {"none older below the newest", {"910126", "910127", "910101"}, {}},
+      {"every one new", {"910126", "910127", "910128"}, {1, 2, 3}},
       {"across the century", {"991231", "000105", "000110"}, {3}},
   };
   for (const NewCase& c : cases) {
@@ -128,6 +128,18 @@ TEST(ReaderReading, APrivateMessageIsMarkedReceivedAndCounted) {
   EXPECT_EQ(h.substr(244, 5), " 3   ");
   EXPECT_EQ(b.Header("GENERAL", 1).substr(224, 10), std::string(10, ' '));
   EXPECT_EQ(b.Header("GENERAL", 1).substr(244, 5), " 1   ");
+}
+
+TEST(ReaderReading, AMessageFromTheNetworkShowsItsOriginTag) {
+  ReaderBoard b;
+  b.Post("GENERAL", "MARY ROE,2", "*ALL*", "From afar");
+  std::string h = b.Header("GENERAL", 1);
+  h.replace(129, 20, "+GLW FARAWAY BOARD+ ");
+  b.PutHeader("GENERAL", 1, h);
+  b.InBase("GENERAL");
+  b.Answer({"R", "1\r", "N", "\r", "\r"});
+  b.RunReader();
+  EXPECT_GE(b.LineOf("+GLW FARAWAY BOARD+   Subject: From afar"), 0) << b.Said();
 }
 
 TEST(ReaderReading, TheLastReadMarkMovesBackOnlyPastTheCount) {

@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoPosting", 3, 3, "GENERAL", "", "Restricted - no Posting Mail or Messages!"},
         Refusal{"NoPublic", 3, 5, "GENERAL", "", "Restricted - no Posting Public Messages!"},
         Refusal{"MailAndHomeElsewhere", 3, 7, "GENERAL", "YOUTH",
-                "Restricted to Private Mail and YOUTH"}),
+                "Restricted to Private Mail and YOUTH"},
+        Refusal{"NoBase", 3, 0, "   ", "", "No message base chosen - choose one in the message menu first."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Posting, RestrictionFiveAndSevenPostInTheirOwnBases) {

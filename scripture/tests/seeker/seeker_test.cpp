@@ -16,6 +16,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 using ::testing::Not;
 
 std::string JohnThree() {
@@ -110,12 +111,20 @@ TEST(Seeker, AnAbortKeyStopsTheSearchAtTheNextBlock) {
   EXPECT_THAT(said, Contains(::testing::StartsWith(" Done searching in")));
 }
 
-TEST(Seeker, TranslationsThatAreMissingAreSaidSo) {
+TEST(Seeker, TranslationsOpenWhenTheirFilesAreThereAndAnUnknownCodeIsKjv) {
   SeekerCall c;
-  c.Call({"T" "NIV\r" "T" "XYZ\r" "Q"});
+  c.dir.Write("SCRIPT/NAS.IDX", c.dir.Read("SCRIPT/KJV.IDX"));
+  c.dir.Write("SCRIPT/NAS1.RND", c.dir.Read("SCRIPT/KJV1.RND"));
+  c.Call({"T" "NIV\r", "T" "nas\r", "T" "XYZ\r", "Q"});
   const auto said = c.Said();
-  EXPECT_THAT(said, Contains("Translation not available"));
-  EXPECT_THAT(From(said, "Translation not available"), Contains("Current translation is KJV"));
+  EXPECT_THAT(From(said, "Current translation is KJV"),
+              IsSupersetOf({"Enter your preference (KJV-NAS-NIV-RSV-NKJ) NIV", "Translation not available",
+                            "KJV SEEKER - (R)eference, (S)earch, (T)ranslation Translation"}));
+  EXPECT_THAT(From(said, "Enter your preference (KJV-NAS-NIV-RSV-NKJ) nas"),
+              IsSupersetOf({"NAS SEEKER - (R)eference, (S)earch, (T)ranslation Translation", "Current translation is NAS",
+                            "Enter your preference (KJV-NAS-NIV-RSV-NKJ) XYZ",
+                            "KJV SEEKER - (R)eference, (S)earch, (T)ranslation Quit"}));
+  EXPECT_EQ(std::count(said.begin(), said.end(), "Translation not available"), 1);
   EXPECT_TRUE(c.ErrorLog().empty());
 }
 

@@ -1,0 +1,34 @@
+// WNEWS: the board's bulletins, news and other texts. The caller walks the same tree
+// of INFO.DEF as in the file module; a text named there (or typed at the prompt) is
+// looked for in the information directory and its numbered sub-directories, unpacked
+// into the work directory when it is archived, and shown page by page.
+#pragma once
+
+#include <string>
+
+#include "core/module.h"
+#include "files/area.h"
+
+namespace files {
+
+core::ModuleInfo NewsInfo();
+// The module's body; it leaves by handing over.
+void InformationAndNews(core::Module& m);
+
+// What one visit keeps between menus.
+struct NewsVisit {
+  AreaState area;
+  // The unpacked copy in the work directory shown last; deleted at the next menu.
+  std::string temporaryCopy;
+};
+
+// Looks for the text `requested` (a name without extension) and shows it, or says
+// it is missing.
+void LocateText(core::Module& m, NewsVisit& v, const std::string& requested);
+// Shows `file` (a DOS name), found in `directory`; archives are unpacked first.
+void ShowText(core::Module& m, NewsVisit& v, const std::string& directory, const std::string& name,
+              const std::string& requested);
+// Tells the caller and the sysop's log that `requested` is missing.
+void MissingText(core::Module& m, const std::string& requested);
+
+}  // namespace files

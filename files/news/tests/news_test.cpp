@@ -1,0 +1,191 @@
+#include "files/news/news.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/dialogue.h"
+
+namespace files {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kInfoDef =
+    "*\r\nINFO\r\n"
+    "NEWS,D,0,This week's news\r\n"
+    "WELCOME,I,0,Read this first\r\n"
+    "*\r\nNEWS\r\n"
+    "PICNIC,I,0,The church picnic\r\n"
+    "*\r\n";
+
+// A caller in WNEWS with an information tree in INFO and the work directory WORK.
+struct News : testing_support::Dialogue {
+  News() {
+    m.info = NewsInfo();
+    state.systemText[6] = "INFO\\";
+    state.systemText[14] = "WORK\\";
+    state.fileXferGrant() = 2;
+    dir.Write("INFO.DEF", kInfoDef);
+    dir.Write("INFO/WELCOME.TXT", "Welcome to the board.\r\nSecond line.\r\n");
+    dir.Write("INFO/1/PICNIC.TXT", "Bring a dish.\r\n");
+    dir.Write("INFO/2/HYMNS.TXT", "Amazing grace\r\n");
+    dir.Write("INFO/2/HYMNS.DOC", "two of them\r\n");
+    dir.Write("WORK/KEEP", "");
+  }
+  std::string Said() const { return line.transcript(); }
+  // Answers typed one after the other, each once the board waits for it (keys typed
+  // while a menu is listed would be taken as the listing's abort key).
+  void Answer(std::initializer_list<std::string> answers) {
+    for (const std::string& a : answers) line.TypeAfter(next += 10, a);
+  }
+  double next = 0;
+  // Runs `command` in `folder` (a fixture maker: zip, arc, python3).
+  void Make(const std::string& folder, const std::string& command) {
+    const std::string full = "cd '" + (dir.path() / folder).string() + "' && " + command + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(full.c_str()), 0) << command;
+  }
+};
+
+TEST(WNews, TextsAreFoundInTheDirectoryAndItsSubDirectoriesByGrant) {
+  struct Case {
+    const char* typed;
+    int grant;
+    const char* shown;  // "" when missing
+  } cases[] = {
+      {"WELCOME\r", 2, "Welcome to the board."},      // an I entry of the root
+      {"welcome.doc\r", 0, "Welcome to the board."},  // an extension is dropped
+      {"NEWS\\PICNIC\r", 1, "Bring a dish."},         // an I entry found in sub-directory 1
+      {"NEWS\\PICNIC\r", 0, ""},                      // grant 0: the sub-directories are not searched
+  };
+  for (const Case& c : cases) {
+    News t;
+    t.state.fileXferGrant() = c.grant;
+    // After a text the [more] pause takes a key before the menu.
+    if (*c.shown) t.Answer({c.typed, " ", "\r"});
+    else t.Answer({c.typed, "\r"});
+    EXPECT_EQ(t.Run(InformationAndNews).file, "WMENU.OVL") << c.typed;
+    if (*c.shown) {
+      EXPECT_THAT(t.Said(), HasSubstr(c.shown)) << c.typed;
+      EXPECT_THAT(t.Said(), HasSubstr("(file can be downloaded)")) << c.typed;
+      EXPECT_TRUE(t.ErrorLog().empty()) << c.typed;
+    } else {
+      EXPECT_THAT(t.Said(), HasSubstr("Please inform the SYSOP that file PICNIC is missing.")) << c.typed;
+      ASSERT_EQ(t.ErrorLog().size(), 1u) << c.typed;
+      EXPECT_THAT(t.ErrorLog()[0], HasSubstr("Information & News file PICNIC missing for JOHN DOE at "));
+    }
+  }
+}
+
+TEST(WNews, SeveralMatchesAskForMoreAndPathsNeverReachTheFiles) {
+  News t;
+  t.dir.Write("SECRET.TXT", "board file\r\n");
+  t.Answer({"HYMNS.X\r", "..\\SECRET.TXT\r", "AB\\..\\..\\SECRET.TXT\r", "C:SECRET.TXT\r", "\r"});
+  t.Run(InformationAndNews);
+  EXPECT_THAT(t.Said(), HasSubstr("These files matched...HYMNS.DOC, HYMNS.TXT,"));
+  EXPECT_THAT(t.Said(), HasSubstr("...Please be more specific!"));
+  EXPECT_THAT(t.Said(), Not(HasSubstr("board file")));
+}
+
+TEST(WNews, CtrlSHoldsTheTextAndAAbortsIt) {
+  News t;
+  std::string text;
+  for (int i = 1; i <= 10; ++i) text += "line " + std::to_string(i) + "\r\n";
+  t.dir.Write("INFO/LONG.TXT", text);
+  t.line.TypeAfter(10, "LONG.TXT\r\x13");  // Ctrl-S as the text starts
+  t.line.TypeAfter(50, "xA");               // held until a key; then A
+  t.line.TypeAfter(100, "\r");
+  t.Run(InformationAndNews);
+  EXPECT_THAT(t.Said(), HasSubstr("** Abort **"));
+  EXPECT_THAT(t.Said(), Not(HasSubstr("line 10")));
+  EXPECT_THAT(t.Said(), Not(HasSubstr("(file can be downloaded)")));
+  EXPECT_GE(t.clock.Timer(), 12 * 3600 + 50) << "the text waited for a key after Ctrl-S";
+}
+
+TEST(WNews, ACallerWhoIsNotExpertMeetsMoreAfterAText) {
+  News t;
+  t.Answer({"WELCOME\r", " ", "\r"});
+  t.Run(InformationAndNews);
+  const std::string said = t.Said();
+  const size_t end = said.find("(file can be downloaded)");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_THAT(said.substr(end), HasSubstr("[more]"));
+}
+
+TEST(WNews, ArchivesAreUnpackedIntoTheWorkDirectoryAndTheCopyGoesAtTheNextMenu) {
+  struct Case {
+    const char* archive;
+    const char* maker;
+  } cases[] = {
+      {"INFO/2/PSALMS.ZIP", "zip -q PSALMS.ZIP PSALMS.TXT"},
+      {"INFO/PSALMS.ARC", "arc a PSALMS.ARC PSALMS.TXT"},
+  };
+  for (const Case& c : cases) {
+    News t;
+    const fs::path archive = fs::path(c.archive);
+    t.dir.Write((archive.parent_path() / "PSALMS.TXT").string(), "The Lord is my shepherd\r\n");
+    t.Make(archive.parent_path().string(), c.maker);
+    fs::remove(t.dir.path() / archive.parent_path() / "PSALMS.TXT");
+    t.Answer({"PSALMS.TXT\r", " ", "\r"});
+    bool seenCopy = false;
+    t.Run([&](core::Module& m) {
+      try {
+        InformationAndNews(m);
+      } catch (...) {
+        seenCopy = fs::exists(t.dir.path() / "WORK/PSALMS.TXT");
+        throw;
+      }
+    });
+    EXPECT_THAT(t.Said(), HasSubstr("Decompressing file")) << c.archive;
+    EXPECT_THAT(t.Said(), HasSubstr("The Lord is my shepherd")) << c.archive;
+    EXPECT_FALSE(seenCopy) << "the unpacked copy is deleted when the menu is shown again";
+  }
+}
+
+TEST(WNews, AHostileArchiveWritesNothingOutsideTheWorkDirectory) {
+  News t;
+  const std::string outside = (t.dir.path().parent_path() / "ESCAPED-NEWS.TXT").string();
+  t.Make("INFO",
+         "python3 -c \"import zipfile; z = zipfile.ZipFile('EVIL.ZIP', 'w'); "
+         "z.writestr('../../EVIL.TXT', 'up and out'); z.writestr('" + outside + "', 'absolute'); "
+         "z.writestr('../OTHER.TXT', 'other'); z.close()\"");
+  t.Answer({"EVIL.TXT\r", " ", "\r"});
+  t.Run(InformationAndNews);
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_FALSE(fs::exists(t.dir.path().parent_path() / "EVIL.TXT"));
+  EXPECT_FALSE(fs::exists(t.dir.path() / "EVIL.TXT"));
+  EXPECT_FALSE(fs::exists(t.dir.path() / "OTHER.TXT"));
+  EXPECT_FALSE(fs::exists(t.dir.path() / "WORK/OTHER.TXT")) << "only the member asked for is unpacked";
+  EXPECT_THAT(t.Said(), HasSubstr("up and out")) << "the member is shown from the work directory";
+}
+
+TEST(WNews, AnArchiveWithoutItsTextOrWithoutAnUnpackerIsMissing) {
+  News t;
+  t.dir.Write("INFO/OTHER.TXT", "x\r\n");
+  t.Make("INFO", "zip -q NOTHERE.ZIP OTHER.TXT");
+  t.dir.Write("INFO/FROZEN.ICE", "not really an archive");
+  t.Answer({"NOTHERE.TXT\r", "FROZEN.TXT\r", "\r"});
+  t.Run(InformationAndNews);
+  EXPECT_THAT(t.Said(), HasSubstr("file NOTHERE is missing."));
+  EXPECT_THAT(t.Said(), HasSubstr("file FROZEN is missing."));
+  EXPECT_EQ(t.ErrorLog().size(), 2u);
+}
+
+TEST(WNews, LettersLeadToTheOtherModules) {
+  News t;
+  t.Answer({"F\r"});
+  EXPECT_EQ(t.Run(InformationAndNews).file, "WFILES.OVL");
+  News u;
+  u.state.commandLevel[4] = 5;  // F needs level 5
+  u.Answer({"F\r", "G\r"});
+  EXPECT_EQ(u.Run(InformationAndNews).file, "WBYE.OVL");
+  EXPECT_THAT(u.Said(), HasSubstr("Please choose again"));
+}
+
+}  // namespace
+}  // namespace files
