@@ -30,7 +30,12 @@ class Board:
         # The demo board's whole tree: its files and the folders it ships with content.
         shutil.copytree(os.path.join(SOURCE, "board"), self.dir, dirs_exist_ok=True)
         for name in os.listdir(BIN):
-            shutil.copy(os.path.join(BIN, name), self.dir)
+            # The programs are linked, not copied: a board is laid out in no time and
+            # many boards side by side take no room (a copy where linking cannot be).
+            try:
+                os.link(os.path.join(BIN, name), os.path.join(self.dir, name))
+            except OSError:
+                shutil.copy(os.path.join(BIN, name), self.dir)
         for d in ("FILES/GENERAL", "FILES/UPLOADS", "FILES/PRIVATE", "INFO", "SCRIPT", "WORK",
                   "MSGS", "NETMAIL"):
             os.makedirs(os.path.join(self.dir, d), exist_ok=True)
