@@ -97,7 +97,7 @@ class TelnetCaller:
                                 start_new_session=True)
         early = self.text[self.pos:].encode("latin-1")
         self.text = self.text[:self.pos]
-        to_receiver, to_board = bytearray(early), bytearray()
+        to_receiver, to_board, during = bytearray(early), bytearray(), bytearray()
         deadline = time.time() + seconds
         quiet_since = None
         while time.time() < deadline:
@@ -111,7 +111,9 @@ class TelnetCaller:
                 data = self.sock.recv(65536)
                 if not data:
                     break
-                to_receiver += self._decode(data)
+                decoded = self._decode(data)
+                to_receiver += decoded
+                during += decoded
             if master in r:
                 data = os.read(master, 65536)
                 to_board += data.replace(b"\xff", b"\xff\xff")
@@ -125,7 +127,7 @@ class TelnetCaller:
         os.close(master)
         os.close(slave)
         # What the board said in the same reads as the transfer's last bytes.
-        self.text += bytes(to_receiver).decode("latin-1")
+        self.text += bytes(during).decode("latin-1")
         return proc.wait(10)
 
     def close(self):
@@ -157,10 +159,9 @@ class FileTransfer(unittest.TestCase):
                 c.expect("You have Downloaded 1 files, Transfer complete!")
                 with open(os.path.join(got, "PSALM23.TXT"), "rb") as f:
                     self.assertEqual(f.read(), board.file("FILES/TEXTS/PSALM23.TXT"))
-            c.expect(r"Download Filename or \?:")
-            c.send("G")
-            c.send("\r")
-            c.expect(["Please call again", "God Bless"])
+            # The caller hangs up: a receiver may still send its closing bytes for a
+            # while (rz repeats its ZFIN when it missed the sender's "OO"), which
+            # would be read as keys at the prompt.
             c.close()
             log = board.file("DOWNLOAD.LOG")
             self.assertEqual(len(log), 160)
