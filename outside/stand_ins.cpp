@@ -3,6 +3,7 @@
 #include "core/supervision.h"
 #include "outside/letter_menu.h"
 #include "outside/modules.h"
+#include "outside/private_mail.h"
 
 namespace outside {
 namespace {
@@ -40,6 +41,7 @@ void PrivateMail(core::Module& m) {
          m.s.userInfo[1].clear();
          m.s.messageBaseName().clear();
        }},
+      {'R', "Read your private mail", "", 0, ReadPrivateMail},
       {'M', "Main menu", std::string(core::kMainMenuModule), 0, {}},
   };
   menu.returnTarget = std::string(core::kMainMenuModule);
