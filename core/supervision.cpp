@@ -149,6 +149,11 @@ std::string DateText(Module& m) {
   return DateText(d.year, d.month, d.day);
 }
 
+std::string RecordDate(Module& m) {
+  const platform::Date d = m.clock.Today();
+  return DateYYMMDD(d.year, d.month, d.day);
+}
+
 void HandOver(Module&, std::string_view file, std::source_location where) {
   throw HandOverSignal{HandOverTarget{std::string(file), true, int(where.line())}};
 }

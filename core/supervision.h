@@ -38,6 +38,8 @@ void SysopInterrupt(Module& m);
 // The clock text "hh:mm:ss" and the date text "mm-dd-yyyy" of now.
 std::string TimeText(Module& m);
 std::string DateText(Module& m);
+// Today as records keep dates, "YYMMDD".
+std::string RecordDate(Module& m);
 
 // The -ERRORS-.ERR line for error `code` at program line `line`.
 std::string ErrorLogLine(Module& m, int code, int line);

@@ -83,10 +83,7 @@ void SendRaw(core::Module& m, std::string_view text) {
 }
 
 
-std::string TodayYYMMDD(core::Module& m) {
-  platform::Date d = m.clock.Today();
-  return core::DateYYMMDD(d.year, d.month, d.day);
-}
+std::string TodayYYMMDD(core::Module& m) { return core::RecordDate(m); }
 
 
 std::string ExpiryFromToday(core::Module& m) {

@@ -68,6 +68,9 @@ void OfferCompression(Module& m, FileVisit& v, std::string& file) {
   if (m.files.Exists(work + archive)) m.files.Delete(work + archive);
   platform::ProgramRun run = core::RunAside(m, *argv);
   ReprogramPort(m);
+  // An archiver adds its extension to a name without one ("ZIP" becomes ZIP.ZIP).
+  const std::string added = work + archive + "." + chosen->extension;
+  if (base.empty() && !m.files.Exists(work + archive) && m.files.Exists(added)) m.files.Rename(added, work + archive);
   if (!run.ok() || !m.files.Exists(work + archive)) {
     if (m.files.Exists(work + archive)) m.files.Delete(work + archive);
     core::Send(m, s.attrNormal() + "Compression failed - the file goes as it is");

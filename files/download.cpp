@@ -20,10 +20,7 @@ constexpr std::string_view kDownload = "DOWNLOAD";
 constexpr std::string_view kDownloadSpeed = "19200";
 
 std::string DateYymmdd(Module& m) {
-  platform::Date d = m.clock.Today();
-  char t[8];
-  std::snprintf(t, sizeof t, "%02d%02d%02d", d.year % 100, d.month, d.day);
-  return t;
+  return core::RecordDate(m);
 }
 
 bool Contains(std::string_view path, std::string_view part) {

@@ -24,10 +24,7 @@ std::string TrimmedRight(std::string s) {
 }
 
 std::string DateYymmdd(Module& m) {
-  platform::Date d = m.clock.Today();
-  char t[8];
-  std::snprintf(t, sizeof t, "%02d%02d%02d", d.year % 100, d.month, d.day);
-  return t;
+  return core::RecordDate(m);
 }
 
 // A name for a file the caller sends: a plain 8.3 name, nothing else.

@@ -23,10 +23,7 @@ namespace {
 // is still booked.
 struct CallerGone {};
 
-std::string Today(Module& m) {
-  const platform::Date d = m.clock.Today();
-  return core::DateYYMMDD(d.year, d.month, d.day);
-}
+std::string Today(Module& m) { return core::RecordDate(m); }
 
 void HangUpSecondLine(Module& m) {
   if (m.s.secondLineState == 0) return;

@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
+#include "core/supervision.h"
 #include "messages/entry.h"
 #include "messages/message_records.h"
 
@@ -78,10 +79,8 @@ void EditMenu(Editor& e) {
 
 void ListMessage(Editor& e) {
   core::Module& m = e.m;
-  platform::Date d = m.clock.Today();
   core::Send(m, "");
-  core::Send(m, "Date: " + core::DateText(d.year, d.month, d.day) + " at " +
-                    core::ClockText(long(m.clock.Timer())));
+  core::Send(m, "Date: " + core::DateText(m) + " at " + core::TimeText(m));
   core::Send(m, "From: " + e.draft.from);
   core::Send(m, "To: " + e.draft.to);
   core::Send(m, "Re: " + e.draft.subject);

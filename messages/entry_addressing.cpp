@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/supervision.h"
 #include "core/user_record.h"
 #include "messages/entry.h"
 
@@ -21,9 +22,7 @@ bool AddresseeForced(const core::SessionState& s) {
 }
 
 std::string Stamp(core::Module& m) {
-  platform::Date d = m.clock.Today();
-  return core::DateYYMMDD(d.year, d.month, d.day) + " at " +
-         core::ClockText(long(m.clock.Timer()));
+  return core::RecordDate(m) + " at " + core::TimeText(m);
 }
 
 // The preset addressee of a reply: "FIRST LAST,N".

@@ -32,7 +32,7 @@ void ShowStatusLine(Editor& e) {
   m.console.SetStatusLine(s.firstName() + " " + s.lastName() + "," +
                           core::Signed(s.userRecordNumber()) + " Entering a Message in " +
                           BaseName(e) + " base" + core::Signed(s.baudRate()) + " baud at " +
-                          core::ClockText(long(m.clock.Timer())));
+                          core::TimeText(m));
 }
 
 // A refusal: the notice, a pause to read it.

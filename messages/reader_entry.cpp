@@ -1,6 +1,7 @@
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
+#include "core/supervision.h"
 #include "core/user_record.h"
 #include "messages/catalogue.h"
 #include "messages/reader.h"
@@ -15,9 +16,8 @@ core::ModuleInfo ReaderInfo() {
   info.name = "MESSAGE MENU";
   info.errorTitle = "WMSGS error";
   info.errorLine = [](Module& m, int code, int line) {
-    platform::Date d = m.clock.Today();
     return "WMSGS error" + core::Printed(code) + " line" + core::Printed(line) + " by " +
-           m.s.firstName() + " " + m.s.lastName() + " " + core::DateText(d.year, d.month, d.day) +
+           m.s.firstName() + " " + m.s.lastName() + " " + core::DateText(m) +
            " " + m.s.messageBaseName();
   };
   return info;

@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
+#include "core/supervision.h"
 
 namespace messages::reader {
 
@@ -80,10 +81,7 @@ std::string LongDate(std::string_view yymmdd) {
          core::Bare(core::FourDigitYear(yy));
 }
 
-std::string TodayYYMMDD(Session& r) {
-  platform::Date d = r.m.clock.Today();
-  return core::DateYYMMDD(d.year, d.month, d.day);
-}
+std::string TodayYYMMDD(Session& r) { return core::RecordDate(r.m); }
 
 std::string TodayShort(Session& r) { return ShortDate(TodayYYMMDD(r)); }
 

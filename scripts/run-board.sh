@@ -32,5 +32,9 @@ if [ -x "$top/scripts/build-kjv.sh" ] && [ ! -e "$board/SCRIPT/KJV.IDX" ]; then
 fi
 "$top/scripts/demo-messages.sh" "$board"
 cd "$board"
-echo "The board answers on 127.0.0.1:2323: call it with  telnet 127.0.0.1 2323"
+# Where the caller's line answers, as the board's HOST.DEF says (the default without one).
+line=$(sed -n 's/^[[:space:]]*[Cc][Oo][Mm]1[[:space:]]*=[[:space:]]*modem[[:space:]]\+\([^[:space:];]*\).*/\1/p' \
+       HOST.DEF 2>/dev/null | head -n 1 || true)
+line=${line:-127.0.0.1:2323}
+echo "The board answers on $line: call it with  telnet ${line%:*} ${line##*:}"
 exec ./WICK

@@ -44,7 +44,7 @@ void ShowError(core::Module& m, int code, int line) {
 std::string WsearchStatusLine(core::Module& m) {
   core::SessionState& s = m.s;
   return s.firstName() + " " + s.lastName() + "," + core::Printed(s.userRecordNumber()) + " in System Database at" +
-         core::Printed(s.baudRate()) + " baud " + core::ClockText(long(m.clock.Timer()));
+         core::Printed(s.baudRate()) + " baud " + core::TimeText(m);
 }
 
 core::ModuleInfo WsearchInfo() {

@@ -159,6 +159,28 @@ std::string NameLast(const std::string& name) {
   return blank == std::string::npos ? head : head.substr(blank + 1);
 }
 
+// A line of the text as the editor would have stored it had the sysop typed it:
+// pieces of at most kTypedWidth characters, broken at a blank where there is one,
+// each followed by a blank, and the line end after the last; the reader joins the
+// pieces again and wraps the whole line to the caller's width.
+constexpr size_t kTypedWidth = 72;
+
+std::vector<std::string> TypedPieces(std::string line) {
+  std::vector<std::string> pieces;
+  while (line.size() > kTypedWidth) {
+    size_t blank = line.rfind(' ', kTypedWidth);
+    if (blank == std::string::npos || blank == 0) {
+      pieces.push_back(line.substr(0, kTypedWidth) + " ");
+      line.erase(0, kTypedWidth);
+    } else {
+      pieces.push_back(line.substr(0, blank) + " ");
+      line.erase(0, blank + 1);
+    }
+  }
+  pieces.push_back(line + " " + std::string(1, messages::kSoftLineEnd));
+  return pieces;
+}
+
 int Post(platform::DosFiles& files, const std::string& stem, long level,
          const std::vector<std::string>& args) {
   const std::string from = core::Upper(args[4]);
@@ -192,7 +214,7 @@ int Post(platform::DosFiles& files, const std::string& stem, long level,
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    message.lines.push_back(line.substr(0, 72) + " " + std::string(1, messages::kSoftLineEnd));
+    for (std::string& piece : TypedPieces(line)) message.lines.push_back(std::move(piece));
   }
   try {
     long n = messages::AppendMessage(files, dirs, stem, level, message);

@@ -23,6 +23,11 @@ namespace platform {
 namespace {
 
 using Steady = std::chrono::steady_clock;
+
+// After the child has gone: its output is read until it has been quiet this long,
+// and never longer than the grace (a grandchild may keep the terminal).
+constexpr double kExitQuiet = 0.15;
+constexpr double kExitGrace = 2.0;
 // How long the board's own output may take to reach the caller before a program
 // takes the line over.
 constexpr double kFlushSeconds = 60;
@@ -207,6 +212,7 @@ class Relay {
   // nothing when the caller went.
   std::optional<int> Run(pid_t pid) {
     std::optional<int> status;
+    Steady::time_point exitedAt;
     for (;;) {
       Step(200, !childDone_);
       if (lost_) return std::nullopt;
@@ -216,10 +222,18 @@ class Relay {
       }
       if (!status) {
         int st = 0;
-        if (waitpid(pid, &st, WNOHANG) == pid) status = st;
+        if (waitpid(pid, &st, WNOHANG) == pid) {
+          status = st;
+          exitedAt = Steady::now();
+        }
       }
-      // The child has ended once it has gone and its last output has been read.
-      if (status && (childDone_ || !Readable(master_))) break;
+      // The child has ended once it has gone and its last output has been read. A
+      // terminal hands written bytes on a moment later, so "nothing to read" counts
+      // only after a short quiet.
+      if (status && (childDone_ || SecondsSince(exitedAt) > kExitGrace ||
+                     (SecondsSince(lastFromChild_) > kExitQuiet && SecondsSince(exitedAt) > kExitQuiet &&
+                      !Readable(master_))))
+        break;
     }
     return status;
   }
@@ -309,7 +323,7 @@ class Relay {
     char buf[1 << 16];
     ssize_t r = read(master_, buf, sizeof buf);
     if (r > 0) {
-      lastTraffic_ = Steady::now();
+      lastTraffic_ = lastFromChild_ = Steady::now();
       if (telnet_) {
         telnet_->Send(std::string_view(buf, size_t(r)), toCaller_);
       } else {
@@ -348,6 +362,7 @@ class Relay {
   bool stalled_ = false;
   bool childDone_ = false;
   Steady::time_point lastTraffic_ = Steady::now();
+  Steady::time_point lastFromChild_ = Steady::now();
   bool wasPeerBinary_ = false, wasUsBinary_ = false;
   Steady::time_point lastToCaller_ = Steady::now();
   Steady::time_point lastFromCaller_ = Steady::now();

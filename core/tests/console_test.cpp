@@ -168,6 +168,29 @@ TEST(SendLine, AbortCheckPicksUpTheCallersWaitingKey) {
   });
 }
 
+TEST(SendLine, TheAbortKeyOptionTakesAKeyAfterEveryLineAndNamesAnA) {
+  for (bool local : {false, true}) {
+    Dialogue d;
+    if (local) d.MakeLocalCall();
+    auto type = [&](std::string_view k) { local ? d.console.PushKeys(k) : d.line.Type(k); };
+    d.Run([&](Module& m) {
+      m.options.abortKey = true;
+      m.key = "x";
+      type("q");
+      core::Send(m, "one");
+      EXPECT_EQ(m.key, "x") << "another key is taken and is no abort";
+      type("a");
+      core::Prompt(m, ".");
+      EXPECT_EQ(m.key, "Abort");
+      m.options.abortKey = false;
+      type("A");
+      core::Send(m, "two");
+      EXPECT_EQ(m.key, "Abort");
+      EXPECT_EQ(core::CallerKeyWaiting(m) || m.console.KeyWaiting(), true) << "left for the next read";
+    });
+  }
+}
+
 TEST(SendLine, ARingingSecondLineIsAnsweredOnceThoughTheAnswerSendsLines) {
   Dialogue d;
   int answers = 0;

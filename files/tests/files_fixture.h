@@ -16,10 +16,16 @@ namespace files_test {
 // for an upload leaves `received` in the program's working directory.
 class RecordedPrograms : public platform::Programs {
  public:
-  RecordedPrograms() : Programs(platform::DefaultProgramMap()) {}
+  explicit RecordedPrograms(std::map<std::string, std::string> map = platform::DefaultProgramMap())
+      : Programs(std::move(map)) {}
   platform::ProgramRun Run(const std::vector<std::string>& argv, platform::Line* line,
                            const platform::ProgramOptions& options) override {
     runs.push_back(argv);
+    if (realArchivers && !line) return Programs::Run(argv, line, options);
+    if (line && argv.size() > 1) {  // what a transfer would have sent
+      std::ifstream in(argv.back(), std::ios::binary);
+      sent.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     onLine.push_back(line != nullptr);
     if (!options.workingDirectory.empty())
       for (const auto& [name, bytes] : received) {
@@ -29,8 +35,10 @@ class RecordedPrograms : public platform::Programs {
   }
   std::vector<std::vector<std::string>> runs;
   std::vector<bool> onLine;
+  std::vector<std::string> sent;  // the bytes of the last file each transfer named
   std::vector<std::pair<std::string, std::string>> received;
   int status = 0;
+  bool realArchivers = false;  // archivers (run away from the line) run for real
 };
 
 inline constexpr const char* kInfoDefText =

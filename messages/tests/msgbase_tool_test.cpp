@@ -81,5 +81,23 @@ TEST(MsgbaseTool, CreateCheckListShowNotices) {
   EXPECT_EQ(Tool(b, "frobnicate").status, 2);
 }
 
+
+// Text posted from a file keeps every word: a line longer than the editor's is stored
+// in pieces broken at a blank (a word too long for one piece is cut), and the
+// reader's join gives the line back whole.
+TEST(MsgbaseTool, PostKeepsLongLinesWhole) {
+  BaseDir b;
+  const std::string words =
+      "Press R at the message menu and type * to read what is new since your last call.";
+  const std::string unbroken(80, 'x');
+  b.dir.Write("text.txt", words + "\r\n\r\n" + unbroken + "\nshort\n");
+  ToolRun r = Tool(b, "post GENERAL 0 'JOHN SYSOP,1' '*ALL*' Welcome < '" +
+                          b.Path("text.txt").string() + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  r = Tool(b, "show GENERAL 1");
+  EXPECT_THAT(r.out, HasSubstr("\n" + words + "\n\n" + unbroken.substr(0, 72) + " " +
+                               unbroken.substr(72) + "\nshort\n"));
+}
+
 }  // namespace
 }  // namespace messages

@@ -158,6 +158,32 @@ TEST(ReaderGlobalSurvey, AFirstSurveyStopsAtTheNewestAndShowsOnlyWhatTheCallerMa
   EXPECT_EQ(core::ValInt(b.Record("INDEX.LMR", kIndexRecordLength, 1)), 7);
 }
 
+TEST(ReaderGlobalSurvey, ThePagePromptsBeforeAtAndAfterTheMark) {
+  ReaderBoard b;
+  b.state.screenLines() = 6;  // a prompt after every second line
+  b.state.expertMode() = 1;   // and no menu to page through before
+  for (int i = 1; i <= 6; ++i) {
+    b.Post("TEENS", "PAUL SMITH,3", "*ALL*", "Notice " + std::to_string(i), {"t"}, "910124", 1);
+  }
+  SetSurveyMark(b.files, "", 1, 4);
+  b.InBase("TEENS");
+  b.Answer({"L", "Y", "Y", "N", "\r"});
+  b.RunReader();
+  std::string said = b.Said();
+  size_t more = said.find("More new Messages, Continue (Y/N) Yes");
+  size_t end = said.find("End of new Messages, Continue (Y/N) Yes");
+  size_t cont = said.find("Continue (Y/N) No");
+  ASSERT_NE(cont, std::string::npos) << said;
+
+  EXPECT_LT(said.find("Notice 5"), more);
+  EXPECT_LT(more, said.find("Notice 4"));
+  EXPECT_LT(said.find("Notice 3"), end);
+  EXPECT_LT(end, said.find("Notice 2"));
+  EXPECT_LT(said.find("Notice 1"), cont);
+  EXPECT_THAT(said, HasSubstr("** End of Global Survey **"));
+  EXPECT_EQ(core::ValInt(b.Record("INDEX.LMR", kIndexRecordLength, 1)), 7);
+}
+
 TEST(ReaderGlobalSurvey, ACounterPastTheFileListsWhatIsThere) {
   ReaderBoard b;
   b.Post("TEENS", "PAUL SMITH,3", "*ALL*", "Only one", {"t"}, "910124", 1);

@@ -21,6 +21,13 @@ def free_port():
         return s.getsockname()[1]
 
 
+def _link_or_copy(source, target):
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy(source, target)
+
+
 class Board:
     """WICK serving a copy of the demo board; stopped (and the folder removed) on exit."""
 
@@ -29,8 +36,11 @@ class Board:
         self.keep = keep
         # The demo board's whole tree: its files and the folders it ships with content.
         shutil.copytree(os.path.join(SOURCE, "board"), self.dir, dirs_exist_ok=True)
-        for name in os.listdir(BIN):
-            shutil.copy(os.path.join(BIN, name), self.dir)
+        # The programs are linked, not copied: a board holds a score of large test
+        # builds, and boards of failed tests are kept to be looked at.
+        self.programs = sorted(os.listdir(BIN))
+        for name in self.programs:
+            _link_or_copy(os.path.join(BIN, name), os.path.join(self.dir, name))
         for d in ("FILES/GENERAL", "FILES/UPLOADS", "FILES/PRIVATE", "INFO", "SCRIPT", "WORK",
                   "MSGS", "NETMAIL"):
             os.makedirs(os.path.join(self.dir, d), exist_ok=True)
@@ -133,4 +143,10 @@ class Board:
         if not self.keep and not any(exc):
             shutil.rmtree(self.dir, ignore_errors=True)
         elif any(exc):
+            # What the call left is kept; the programs are the build's own.
+            for name in self.programs:
+                try:
+                    os.remove(os.path.join(self.dir, name))
+                except OSError:
+                    pass
             print("board left in", self.dir)

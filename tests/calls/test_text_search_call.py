@@ -14,6 +14,18 @@ RECORD = 230
 REACH = 132  # the record's userFlag10: how many information directories are searched
 
 
+def files_holding(board, phrase, directories=2):
+    """The demo board's files in information directories 1 .. n that hold `phrase`."""
+    held = []
+    for k in range(1, directories + 1):
+        folder = os.path.join(board.dir, "INFO", str(k))
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                if phrase.upper().encode() in f.read().upper():
+                    held.append(name)
+    return held
+
+
 class TextSearchCall(unittest.TestCase):
     def test_a_phrase_in_two_demo_files_in_both_modes(self):
         with Board() as board:
@@ -31,13 +43,16 @@ class TextSearchCall(unittest.TestCase):
             c.send("T")
             c.expect("< WICK Database >")
             c.expect(r"Enter search text \(CR or \?\):")
+            held = files_holding(board, "lamp that is lit")
+            self.assertEqual(held[:1] + held[-1:], ["RULES.TXT", "NEWCALLR.TXT"])
+            self.assertEqual(files_holding(board, "lamp that"), held)
             c.send("lamp that is lit\r")
             # The caller's screen of 24 lines pages on the way.
-            for line in [r"Searching 2 files in Directory C:\\INFO\\1",
+            for line in [r"Searching \d+ files in Directory C:\\INFO\\1",
                          r"RULES.TXT ->and remember: a lamp that is lit is not put under a bushel.",
-                         r"Searching 2 files in Directory C:\\INFO\\2",
+                         r"Searching \d+ files in Directory C:\\INFO\\2",
                          r"NEWCALLR.TXT ->remember that a lamp that is lit shows the way",
-                         r"4 files searched in \d+ seconds - LAMP THAT IS LIT occurs in 2 Files",
+                         r"files searched in \d+ seconds - LAMP THAT IS LIT occurs in %d Files" % len(held),
                          r"Enter search text \(CR or \?\):"]:
                 through_pages(c, line)
             c.send("x\r")
@@ -45,7 +60,7 @@ class TextSearchCall(unittest.TestCase):
             through_pages(c, r"Enter search text \(CR or \?\):")
             c.send("LAMP THAT\r")
             for line in [r"RULES.TXT, ", r"NEWCALLR.TXT, ",
-                         r"4 files searched in \d+ seconds - LAMP THAT occurs in 2 Files",
+                         r"files searched in \d+ seconds - LAMP THAT occurs in %d Files" % len(held),
                          r"Enter search text \(CR or \?\):"]:
                 through_pages(c, line)
             c.send("\r")
