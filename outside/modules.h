@@ -15,8 +15,8 @@ void SetDisplayStrings(core::Module& m, bool colour);
 // WPLAY.OVL: the games and programs menu.
 void GamesMenu(core::Module& m);
 
-// WPRIV.OVL: writing a private message (handed to the message editor in its
-// private-mail mode); back to the main menu.
+// WPRIV.OVL: reading one's private mail, and writing a private message (handed to
+// the message editor in its private-mail mode); back to the main menu.
 void PrivateMail(core::Module& m);
 // Its R: the caller's own mail of the base MAIL (every message for the sysop's S),
 // each marked received on its addressee's first reading, with N, R(eply) and Q.

@@ -69,9 +69,12 @@ Shown ShowMail(core::Module& m, messages::MessageBase& base, long n) {
   core::Send(m, "");
   platform::Date d = m.clock.Today();
   std::string today = core::DateYYMMDD(d.year, d.month, d.day);
-  messages::ReceivePrivateMail(m.files, base, record, *h, CallerName(s),
-                               today.substr(2, 2) + "-" + today.substr(4, 2) + "-" + today.substr(0, 2),
-                               s.userRecordNumber());
+  bool counted = messages::AddressedTo(*h, s.userRecordNumber(), "");
+  if (messages::ReceivePrivateMail(m.files, base, record, *h, CallerName(s),
+                                   today.substr(2, 2) + "-" + today.substr(4, 2) + "-" + today.substr(0, 2),
+                                   s.userRecordNumber()) &&
+      counted && s.privateMailCount() > 0)
+    --s.privateMailCount();  // for the rest of the call too
   messages::TextJoin join;
   for (const std::string& record_text : *text) {
     core::CheckKeyboard(m);
@@ -134,12 +137,12 @@ bool AfterMail(core::Module& m, const messages::MessageBase& base, long n, bool 
 void ReadPrivateMail(core::Module& m, bool everyone) {
   core::SessionState& s = m.s;
   if (s.userRecordNumber() < 1) {
-    core::Send(m, "Private mail needs registration: please register as a user first.");
+    core::Send(m, "Private mail is for registered callers only.");
     return;
   }
   const std::string dir = s.systemText[15];
   if (!m.files.Exists(messages::BaseFileName(dir, kMailBase, ".MSG"))) {
-    core::Send(m, "You have no private mail.");
+    core::Send(m, "There is no private mail for you.");
     return;
   }
   std::unique_ptr<messages::MessageBase> base = messages::OpenBase(
@@ -147,7 +150,7 @@ void ReadPrivateMail(core::Module& m, bool everyone) {
       [&m] { core::Send(m, "One moment, the mail is being put in order..."); });
   std::vector<long> mail = MailFor(m, *base, everyone);
   if (mail.empty()) {
-    core::Send(m, "You have no private mail.");
+    core::Send(m, "There is no private mail for you.");
     return;
   }
   ListMail(m, *base, mail);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "core/board_error.h"
 #include "core/board_lines.h"
@@ -11,6 +12,7 @@
 #include "core/handover.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
+#include "core/tests/temp_dir.h"
 #include "tests/support/dialogue.h"
 
 namespace {
@@ -258,6 +260,31 @@ TEST(HandOver, ABlockThatCannotBeWrittenTakesTheMissingModulesWay) {
   EXPECT_THAT(d.ErrorLog()[0], HasSubstr("Test Error 61  in line"));
   EXPECT_THAT(d.ErrorLog()[0], HasSubstr("(session block write"));
   EXPECT_EQ(d.m.errorText, "") << "the module's own error text is left as it was";
+}
+
+TEST(RunModule, ALineLayerThatCannotBeSetUpIsLoggedAndEndsTheProgram) {
+  testing_support::TempDir dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const core::LineHooks installed = core::InstalledLineHooks();
+  int line = 0;
+  core::InstalledLineHooks().attach = [&line](Module&) {
+    line = __LINE__ + 1;
+    throw core::BoardError(core::kDeviceUnavailable, "COM1: no such device");
+  };
+  char program[] = "WTEST.OVL";
+  char headless[] = "--headless";
+  char* argv[] = {program, headless, nullptr};
+  bool ran = false;
+  const int status = core::RunModule(2, argv, core::ModuleInfo{"TEST", "Test Error"},
+                                     [&ran](Module&) { ran = true; });
+  core::InstalledLineHooks() = installed;
+  std::filesystem::current_path(before);
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(ran) << "no module body runs without its lines";
+  EXPECT_THAT(dir.Read("-ERRORS-.ERR"),
+              HasSubstr("Test Error 68  in line " + std::to_string(line) + " "));
+  EXPECT_THAT(dir.Read("-ERRORS-.ERR"), HasSubstr("(COM1: no such device)"));
 }
 
 TEST(HandOver, BlockCarriesEverySlotTheKeysTypedAheadAndTheLocalScreen) {

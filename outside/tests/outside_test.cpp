@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/user_record.h"
+#include "messages/message_base.h"
+#include "messages/tests/base_fixture.h"
 #include "outside/modules.h"
 #include "tests/support/dialogue.h"
 
@@ -138,6 +141,61 @@ TEST(PrivateMail, WritesThroughTheEditorAndEndsPrivateModeOnTheWayOut) {
     EXPECT_EQ(d.state.userInfo[1], "");
     EXPECT_EQ(d.state.messageBaseName(), "");
   }
+}
+
+// Mail the board tells a caller about at logon can be read: the caller's own private
+// messages are shown and marked received, the others' are not, and the waiting-mail
+// counter is cleared so the next logon does not announce the same mail again.
+TEST(PrivateMail, ReadsTheCallersMailAndClearsTheWaitingCounter) {
+  using messages::testing_base::kEnd;
+  using messages::testing_base::PrivateMessage;
+  Dialogue d;
+  InstallAll(d);
+  core::UserFile users(d.files);
+  for (long n = 1; n <= 2; ++n) users.Write(n, core::UserRecord());
+  const messages::MessageDirs dirs{"MSGS\\", "MSGS\\"};
+  std::filesystem::create_directories(d.dir.path() / "MSGS");
+  messages::NewMessage toMary = PrivateMessage("For Mary", {"See you on Sunday. " + kEnd});
+  toMary.privateMail = true;
+  messages::NewMessage toAnn = toMary;
+  toAnn.to = "ANN LEE,1";
+  toAnn.addresseeNumber = 1;
+  toAnn.subject = "For Ann";
+  toAnn.lines = {"Not for Mary. " + kEnd};
+  messages::AppendMessage(d.files, dirs, "MAIL", 0, toAnn);
+  messages::AppendMessage(d.files, dirs, "MAIL", 0, toMary);
+  ASSERT_EQ(users.Read(2).privateMailCount(), 1);
+
+  d.state.systemText[15] = "MSGS\\";
+  d.state.firstName() = "MARY";
+  d.state.lastName() = "ROE";
+  d.state.userRecordNumber() = 2;
+  d.state.privateMailCount() = 1;
+  // Each message waits for N, R or Q; the keys come at the prompts.
+  d.line.Type("r");
+  d.line.TypeAfter(1, "q");
+  d.line.TypeAfter(2, "\r");
+  EXPECT_EQ(d.Run(outside::PrivateMail).file, "WMENU.OVL");
+  EXPECT_THAT(d.line.transcript(), HasSubstr("Subject: For Mary"));
+  EXPECT_THAT(d.line.transcript(), HasSubstr("See you on Sunday."));
+  EXPECT_THAT(d.line.transcript(), testing::Not(HasSubstr("Not for Mary")));
+  EXPECT_EQ(users.Read(2).privateMailCount(), 0);
+  EXPECT_EQ(users.Read(1).privateMailCount(), 1);
+  EXPECT_EQ(d.state.privateMailCount(), 0);
+
+  auto base = messages::OpenBase(d.files, "MSGS\\", "MAIL", 0, messages::RepairVariant::kReader);
+  EXPECT_EQ(base->ReadHeader(2).received().substr(0, 8), "01-30-91");
+  EXPECT_EQ(base->ReadHeader(1).received().substr(0, 6), "[sent]");
+
+  // Nothing waiting: said so.
+  Dialogue none;
+  InstallAll(none);
+  none.state.userRecordNumber() = 1;
+  none.state.firstName() = "ANN";
+  none.state.lastName() = "LEE";
+  none.line.Type("r\r");
+  none.Run(outside::PrivateMail);
+  EXPECT_THAT(none.line.transcript(), HasSubstr("There is no private mail for you."));
 }
 
 TEST(NetMail, CallerGoesToTheMenuAndTheWaitingLoopStartsAgain) {

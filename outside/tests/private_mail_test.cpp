@@ -148,9 +148,9 @@ TEST(ReadPrivateMail, CallersWithNothingToRead) {
     bool mailForMary;
     const char* said;
   } cases[] = {
-      {"unregistered", 0, true, "Private mail needs registration: please register as a user first."},
-      {"no MAIL base yet", 3, false, "You have no private mail."},
-      {"only mail for others", 3, true, "You have no private mail."},
+      {"unregistered", 0, true, "Private mail is for registered callers only."},
+      {"no MAIL base yet", 3, false, "There is no private mail for you."},
+      {"only mail for others", 3, true, "There is no private mail for you."},
   };
   for (const Case& c : cases) {
     MailBoard b;

@@ -28,6 +28,14 @@ def _link_or_copy(source, target):
         shutil.copy(source, target)
 
 
+def _end_with_the_test():
+    """The board ends when the test that started it does, even a test that was killed
+    (a time-out): no board is left answering on a port nobody watches."""
+    import ctypes
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 class Board:
     """WICK serving a copy of the demo board; stopped (and the folder removed) on exit."""
 
@@ -55,7 +63,8 @@ class Board:
     def start(self):
         self.log = open(os.path.join(self.dir, "wick.out"), "wb")
         self.process = subprocess.Popen(["./WICK", "--headless"], cwd=self.dir, stdin=subprocess.DEVNULL,
-                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True,
+                                        preexec_fn=_end_with_the_test)
         self.wait_listening()
         return self
 

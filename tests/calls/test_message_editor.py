@@ -139,7 +139,7 @@ class MessageEditor(unittest.TestCase):
             c.expect(r"Private mail command \(Return = main menu\)\?")
             # Peter's own R finds nothing of Ann's.
             c.send("R")
-            c.expect("You have no private mail.")
+            c.expect("There is no private mail for you.")
             c.expect(r"Private mail command")
             c.send("\r")
             c.expect("Main menu command")
