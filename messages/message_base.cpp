@@ -4,6 +4,7 @@
 
 #include "core/board_error.h"
 #include "core/numbers.h"
+#include "core/user_record.h"
 #include "messages/text_records.h"
 
 namespace messages {
@@ -59,6 +60,24 @@ std::vector<std::string> MessageBase::TextRecordsAt(long record) const {
     if (!text.empty() && text[0] == kSoftLineEnd) break;
     records.push_back(std::move(text));
   }
+  return records;
+}
+
+std::optional<MessageHeader> MessageBase::WholeHeader(long n, long* record) const {
+  long at = HeaderRecord(n);
+  if (at < 2 || at > kMaxMessageRecord || at > msg_->RecordCount()) return std::nullopt;
+  MessageHeader header = ReadHeaderAt(at);
+  if (Unreadable(header)) return std::nullopt;
+  if (record) *record = at;
+  return header;
+}
+
+std::optional<std::vector<std::string>> MessageBase::WholeTextAt(
+    long record, const MessageHeader& header) const {
+  std::vector<std::string> records = TextRecordsAt(record);
+  if (long(records.size()) > header.recordCount() - 1) records.resize(size_t(header.recordCount() - 1));
+  for (const std::string& text : records)
+    if (text.find('\0') != std::string::npos) return std::nullopt;
   return records;
 }
 
@@ -197,6 +216,12 @@ void UpdateLastRead(platform::DosFiles& files, std::string_view messageDir,
   }
 }
 
+bool Unreadable(const MessageHeader& header) {
+  std::string status = header.status();
+  return !header.startsWithSoftLineEnd() || (status != "*ACTIVE*" && status != "INACTIVE") ||
+         header.recordCount() < 1;
+}
+
 void CountReading(MessageHeader& header, std::string_view readerName,
                   std::string_view dateMmDdYy) {
   long times = header.timesRead() + 1;
@@ -205,6 +230,36 @@ void CountReading(MessageHeader& header, std::string_view readerName,
     header.set(MessageHeader::kReceived, 8, dateMmDdYy);
   }
   header.set(MessageHeader::kTimesReadField, core::Signed(times));
+}
+
+bool ReceivePrivateMail(platform::DosFiles& files, MessageBase& base, long record,
+                        MessageHeader& header, std::string_view readerName,
+                        std::string_view dateMmDdYy, long userRecordNumber) {
+  bool waiting = header.received().compare(0, 6, "[sent]") == 0;
+  CountReading(header, readerName, dateMmDdYy);
+  base.WriteHeader(record, header);
+  base.Flush();
+  bool received = waiting && header.received().compare(0, 6, "[sent]") != 0;
+  // The editor counted the mail in the addressee's record only when it found them.
+  if (!received || !AddressedTo(header, userRecordNumber, "") || !files.Exists("USER.DAT"))
+    return received;
+  core::UserFile users(files);
+  if (userRecordNumber > users.RecordCount()) return received;
+  users.Update(userRecordNumber, [](core::UserRecord& user) {
+    if (user.privateMailCount() > 0)
+      user.SetNumber(core::UserRecord::kPrivateMailCount, user.privateMailCount() - 1);
+  });
+  return received;
+}
+
+bool AddressedTo(const MessageHeader& header, long userRecordNumber,
+                 std::string_view fullName) {
+  std::string to = core::RightTrim(header.to());
+  size_t comma = to.rfind(',');
+  if (comma == std::string::npos || userRecordNumber < 1) return false;
+  long number = long(core::ValInt(to.substr(comma + 1)));
+  if (number > 0) return number == userRecordNumber;
+  return !fullName.empty() && to.substr(0, comma) == fullName;
 }
 
 }  // namespace messages

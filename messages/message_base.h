@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,13 @@ class MessageBase {
   // The text records of the message at `record`, raw, in order (for a reader that
   // checks the keyboard before each one).
   std::vector<std::string> TextRecordsAt(long record) const;
+  // Message n's header, when the index points at a record that holds a whole one;
+  // its record number into `record`.
+  std::optional<MessageHeader> WholeHeader(long n, long* record = nullptr) const;
+  // The text records of `header` (at `record`), no more than its count says (a torn
+  // header after it must not lend it the next one's); none when one of them is torn.
+  std::optional<std::vector<std::string>> WholeTextAt(long record,
+                                                      const MessageHeader& header) const;
 
   platform::RecordFile& msg() { return *msg_; }
   platform::RecordFile& idx() { return *idx_; }
@@ -102,10 +110,27 @@ void UpdateLastRead(platform::DosFiles& files, std::string_view messageDir,
                     std::string_view stem, long userRecordNumber, long messageNumber,
                     long count);
 
+// A header that is no message header at all (a torn or overwritten record).
+bool Unreadable(const MessageHeader& header);
+
 // Counts one display of a message: times read plus one; when the reader is the
 // addressee and the message still says "[sent]", the date of this reading
 // (mm-dd-yy) in its place.
 void CountReading(MessageHeader& header, std::string_view readerName,
                   std::string_view dateMmDdYy);
+
+// Counts one display of the message whose header `header` is at `record` of `base`
+// and writes the header back. When this display is the first reading of a private
+// mail by its addressee, and the To field names user record `userRecordNumber`,
+// that record of USER.DAT has one private mail less waiting (never below none), as
+// the editor counted one more. True when the message was received now.
+bool ReceivePrivateMail(platform::DosFiles& files, MessageBase& base, long record,
+                        MessageHeader& header, std::string_view readerName,
+                        std::string_view dateMmDdYy, long userRecordNumber);
+
+// Whether a To field names the caller: by the user record number the editor found,
+// or, for an addressee it did not find (",0"), by the full name.
+bool AddressedTo(const MessageHeader& header, long userRecordNumber,
+                 std::string_view fullName);
 
 }  // namespace messages

@@ -191,18 +191,13 @@ Shown ShowMessage(Session& r, long n) {
   MessageBase& base = *r.base;
   long record = 0;
   std::optional<MessageHeader> found = HeaderOf(r, n, &record);
-  std::vector<std::string> records;
-  if (found) {
-    records = base.TextRecordsAt(record);
-    // A torn header after this message must not lend it the next one's records.
-    if (long(records.size()) > found->recordCount() - 1) records.resize(size_t(found->recordCount() - 1));
-  }
-  bool torn = std::any_of(records.begin(), records.end(),
-                          [](const std::string& t) { return t.find('\0') != std::string::npos; });
-  if (!found || torn) {
+  std::optional<std::vector<std::string>> text;
+  if (found) text = base.WholeTextAt(record, *found);
+  if (!text) {
     ReportUnreadable(r, n);
     return Shown::kUnreadable;
   }
+  const std::vector<std::string>& records = *text;
   MessageHeader& h = *found;
   bool erased = h.bytes().compare(1, 2, "IN") == 0;
   core::Send(m, CurrentStem(r) + " Msg #:" + core::Signed(n) + " of" + core::Signed(base.count()) +

@@ -103,12 +103,6 @@ void PutColumn(std::string& line, size_t column, std::string_view text) {
   line.replace(at, text.size(), text);
 }
 
-bool Unreadable(const MessageHeader& header) {
-  std::string status = header.status();
-  return !header.startsWithSoftLineEnd() || (status != "*ACTIVE*" && status != "INACTIVE") ||
-         header.recordCount() < 1;
-}
-
 void ReportUnreadable(Session& r, long n) {
   core::Send(r.m, "Message" + core::Signed(n) + " is damaged and cannot be read.");
 }
@@ -157,13 +151,7 @@ void NoticesNewestFirst(NoticeFile& notices, long from,
 namespace messages::reader {
 
 std::optional<MessageHeader> HeaderOf(Session& r, long n, long* record) {
-  MessageBase& base = *r.base;
-  long at = base.HeaderRecord(n);
-  if (at < 2 || at > kMaxMessageRecord || at > base.msg().RecordCount()) return std::nullopt;
-  MessageHeader header = base.ReadHeaderAt(at);
-  if (Unreadable(header)) return std::nullopt;
-  if (record) *record = at;
-  return header;
+  return r.base->WholeHeader(n, record);
 }
 
 }  // namespace messages::reader

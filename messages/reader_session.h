@@ -116,8 +116,7 @@ inline bool Erased(const MessageHeader& h) { return h.isErased(); }
 // Readers of this level and below do not see erased messages.
 inline constexpr long kSeesErasedAbove = 7;
 
-// A header that is no message header at all (a torn or overwritten record).
-bool Unreadable(const MessageHeader& header);
+// A header that is no message header at all: messages::Unreadable.
 // The notice for a message that could not be read, and nothing else happens.
 void ReportUnreadable(Session& r, long n);
 

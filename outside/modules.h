@@ -18,6 +18,9 @@ void GamesMenu(core::Module& m);
 // WPRIV.OVL: reading one's private mail, and writing a private message (handed to
 // the message editor in its private-mail mode); back to the main menu.
 void PrivateMail(core::Module& m);
+// Its R: the caller's own mail of the base MAIL (every message for the sysop's S),
+// each marked received on its addressee's first reading, with N, R(eply) and Q.
+void ReadPrivateMail(core::Module& m, bool everyone);
 // WUSER.OVL, WOPTS.OVL: say what they are and go back to the main menu.
 void UserFunctions(core::Module& m);
 void FurtherFunctions(core::Module& m);

@@ -1,83 +1,165 @@
-#include "outside/private_mail.h"
-
-#include <cstdio>
+// Reading one's private mail: the messages of the MAIL base addressed to the caller,
+// one after another, each marked received on its addressee's first reading.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/console.h"
-#include "core/platform/clock.h"
 #include "core/numbers.h"
-#include "core/user_record.h"
+#include "core/platform/clock.h"
+#include "core/supervision.h"
 #include "messages/message_base.h"
 #include "messages/text_records.h"
+#include "outside/letter_menu.h"
+#include "outside/modules.h"
 
 namespace outside {
 namespace {
 
 constexpr std::string_view kMailBase = "MAIL";
 
-// A private message is the caller's when its To field names the caller's record:
-// "FIRST LAST,N".
-bool ForCaller(const messages::MessageHeader& h, const core::SessionState& s) {
-  const std::string to = core::RightTrim(h.to());
-  return to == s.firstName() + " " + s.lastName() + "," + core::Bare(s.userRecordNumber());
+std::string CallerName(core::SessionState& s) { return s.firstName() + " " + s.lastName(); }
+
+// The mail the caller may read, in the order it came: their own, or every message
+// for the sysop's S. Erased ones are gone for good here.
+std::vector<long> MailFor(core::Module& m, const messages::MessageBase& base, bool everyone) {
+  std::vector<long> found;
+  for (long n = 1; n <= base.count() && base.HeaderRecord(n) != base.EndRecord(); ++n) {
+    std::optional<messages::MessageHeader> h = base.WholeHeader(n);
+    if (!h || h->isErased()) continue;
+    if (everyone || messages::AddressedTo(*h, m.s.userRecordNumber(), CallerName(m.s)))
+      found.push_back(n);
+  }
+  return found;
 }
 
-std::string ShownName(const std::string& field) {
-  std::string name = core::RightTrim(field);
-  return name.size() >= 2 && name.compare(name.size() - 2, 2, ",0") == 0 ? "Sysop" : name;
+std::string WaitingNote(const messages::MessageHeader& h) {
+  return h.received().compare(0, 6, "[sent]") == 0 ? "  (new)" : "";
 }
 
-std::string TodayMmDdYy(core::Module& m) {
-  platform::Date d = m.clock.Today();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%02d", d.month % 100, d.day % 100, d.year % 100);
-  return text;
+void ListMail(core::Module& m, const messages::MessageBase& base, const std::vector<long>& mail) {
+  core::Send(m, "");
+  core::Send(m, m.s.attr(7) + "Private mail for you:" + m.s.attrNormal());
+  for (long n : mail) {
+    messages::MessageHeader h = *base.WholeHeader(n);
+    core::Send(m, "  #" + core::Bare(n) + "  from " + messages::ShownName(h.from()) + "  " +
+                      core::RightTrim(h.subject()) + WaitingNote(h));
+  }
 }
 
-// The waiting-mail counter, in the record and for the rest of the call: the mail has
-// been read.
-void ClearWaitingMail(core::Module& m) {
+enum class Shown { kShown, kAbort, kUnreadable };
+
+// Header and text, the A key stopping the text; the reading is counted first.
+Shown ShowMail(core::Module& m, messages::MessageBase& base, long n) {
   core::SessionState& s = m.s;
-  s.privateMailCount() = 0;
-  if (s.userRecordNumber() <= 0 || !m.files.Exists("USER.DAT")) return;
-  core::UserFile users(m.files);
-  if (s.userRecordNumber() > users.RecordCount()) return;
-  users.Update(s.userRecordNumber(), [](core::UserRecord& r) {
-    r.SetNumber(core::UserRecord::kPrivateMailCount, 0);
-  });
+  long record = 0;
+  std::optional<messages::MessageHeader> h = base.WholeHeader(n, &record);
+  std::optional<std::vector<std::string>> text;
+  if (h) text = base.WholeTextAt(record, *h);
+  if (!text) {
+    core::Send(m, "Private message #" + core::Bare(n) + " is damaged and cannot be read.");
+    return Shown::kUnreadable;
+  }
+  core::Send(m, "");
+  core::Send(m, s.attr(7) + "Private message #" + core::Bare(n) + s.attrNormal() + "  To: " +
+                    messages::ShownName(h->to()) + "  From: " + messages::ShownName(h->from()));
+  core::Send(m, "Sent: " + core::RightTrim(h->sent()) + WaitingNote(*h));
+  core::Send(m, "Subject: " + core::RightTrim(h->subject()));
+  core::Send(m, "");
+  platform::Date d = m.clock.Today();
+  std::string today = core::DateYYMMDD(d.year, d.month, d.day);
+  bool counted = messages::AddressedTo(*h, s.userRecordNumber(), "");
+  if (messages::ReceivePrivateMail(m.files, base, record, *h, CallerName(s),
+                                   today.substr(2, 2) + "-" + today.substr(4, 2) + "-" + today.substr(0, 2),
+                                   s.userRecordNumber()) &&
+      counted && s.privateMailCount() > 0)
+    --s.privateMailCount();  // for the rest of the call too
+  messages::TextJoin join;
+  for (const std::string& record_text : *text) {
+    core::CheckKeyboard(m);
+    if (m.key == "A") {
+      core::Send(m, "** Abort **");
+      return Shown::kAbort;
+    }
+    for (const std::string& line : join.Feed(record_text)) core::Send(m, line);
+  }
+  if (!join.pending().empty()) core::Send(m, join.pending());
+  return Shown::kShown;
+}
+
+// The reply: the editor in private-mail mode with the sender preset, as the reader
+// hands a reply over. Comes back only when the editor is not installed.
+void Reply(core::Module& m, const messages::MessageBase& base, long n) {
+  core::SessionState& s = m.s;
+  s.userInfo[1] = "P";
+  s.userInfo[2] = "R";
+  s.userInfo[5] = core::RightTrim(base.WholeHeader(n)->from());
+  s.userCount[4] = int32_t(n);
+  s.userCount[3] = -1;
+  s.messageBaseName() = std::string(kMailBase);
+  HandOverIfInstalled(m, std::string(core::kEditorModule));
+  s.userInfo[1].clear();
+  s.userInfo[5].clear();
+  s.userCount[3] = 0;
+  s.messageBaseName().clear();
+}
+
+// N, R or Q after a message; true when the caller goes on to the next one.
+bool AfterMail(core::Module& m, const messages::MessageBase& base, long n, bool last) {
+  const std::string& hi = m.s.attrHighlight();
+  const std::string& lo = m.s.attrNormal();
+  core::Send(m, "");
+  if (last) core::Send(m, "( last message )");
+  core::Prompt(m, "(" + hi + "N" + lo + ")ext, (" + hi + "R" + lo + ")eply, (" + hi + "Q" + lo +
+                      ")uit?");
+  for (;;) {
+    core::GetKey(m);
+    std::string k = core::Upper(m.key);
+    if (k == "N" || k == "\r") {
+      core::Send(m, "Next");
+      return true;
+    }
+    if (k == "Q") {
+      core::Send(m, "Quit");
+      return false;
+    }
+    if (k == "R") {
+      core::Send(m, "Reply");
+      Reply(m, base, n);
+      return true;
+    }
+  }
 }
 
 }  // namespace
 
-void ReadPrivateMail(core::Module& m) {
+void ReadPrivateMail(core::Module& m, bool everyone) {
   core::SessionState& s = m.s;
-  core::Send(m, "");
-  if (s.userRecordNumber() <= 0) {
+  if (s.userRecordNumber() < 1) {
     core::Send(m, "Private mail is for registered callers only.");
     return;
   }
   const std::string dir = s.systemText[15];
-  int shown = 0;
-  if (m.files.Exists(messages::BaseFileName(dir, kMailBase, ".MSG"))) {
-    auto base = messages::OpenBase(m.files, dir, kMailBase, 0, messages::RepairVariant::kReader);
-    for (long n = 1; n <= base->count(); ++n) {
-      messages::MessageHeader h = base->ReadHeader(n);
-      if (h.isErased() || !ForCaller(h, s)) continue;
-      ++shown;
-      core::Send(m, s.attr(7) + "Private Msg #:" + core::Signed(n) + " from " +
-                        ShownName(h.from()) + s.attrNormal());
-      const std::string sent = h.sent();  // yymmdd at hh:mm:ss
-      core::Send(m, "Sent: " + sent.substr(2, 2) + "-" + sent.substr(4, 2) + "-" + sent.substr(0, 2) +
-                        sent.substr(6));
-      core::Send(m, "Subject: " + core::RightTrim(h.subject()));
-      core::Send(m, "");
-      for (const std::string& line : base->ReadText(n)) core::Send(m, line);
-      core::Send(m, "");
-      messages::CountReading(h, s.firstName() + " " + s.lastName(), TodayMmDdYy(m));
-      base->WriteHeader(base->HeaderRecord(n), h);
-    }
+  if (!m.files.Exists(messages::BaseFileName(dir, kMailBase, ".MSG"))) {
+    core::Send(m, "There is no private mail for you.");
+    return;
   }
-  if (shown == 0) core::Send(m, "There is no private mail for you.");
-  ClearWaitingMail(m);
+  std::unique_ptr<messages::MessageBase> base = messages::OpenBase(
+      m.files, dir, kMailBase, 0, messages::RepairVariant::kEditor,
+      [&m] { core::Send(m, "One moment, the mail is being put in order..."); });
+  std::vector<long> mail = MailFor(m, *base, everyone);
+  if (mail.empty()) {
+    core::Send(m, "There is no private mail for you.");
+    return;
+  }
+  ListMail(m, *base, mail);
+  for (size_t i = 0; i < mail.size(); ++i) {
+    Shown shown = ShowMail(m, *base, mail[i]);
+    if (shown == Shown::kAbort) return;
+    if (shown == Shown::kUnreadable) continue;
+    if (!AfterMail(m, *base, mail[i], i + 1 == mail.size())) return;
+  }
 }
 
 }  // namespace outside

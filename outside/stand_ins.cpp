@@ -3,10 +3,11 @@
 #include "core/supervision.h"
 #include "outside/letter_menu.h"
 #include "outside/modules.h"
-#include "outside/private_mail.h"
 
 namespace outside {
 namespace {
+
+constexpr long kSysopLevel = 9;
 
 [[noreturn]] void Notice(core::Module& m, const std::string& what) {
   core::Send(m, "");
@@ -41,9 +42,12 @@ void PrivateMail(core::Module& m) {
          m.s.userInfo[1].clear();
          m.s.messageBaseName().clear();
        }},
-      {'R', "Read your private mail", "", 0, ReadPrivateMail},
+      {'R', "Read your private mail", "", 0, [](core::Module& m) { ReadPrivateMail(m, false); }},
       {'M', "Main menu", std::string(core::kMainMenuModule), 0, {}},
   };
+  if (s.accessLevel() >= kSysopLevel)
+    menu.choices.push_back({'S', "Sysop: read all private mail", "", 0,
+                            [](core::Module& m) { ReadPrivateMail(m, true); }});
   menu.returnTarget = std::string(core::kMainMenuModule);
   RunLetterMenu(m, menu);
 }

@@ -152,6 +152,60 @@ TEST(CountReading, TimesReadAndTheAddresseesFirstReading) {
   EXPECT_EQ(pub.bytes().substr(224, 25), Pad("", 20) + " 1   ");
 }
 
+TEST(AddressedTo, ByTheRecordTheEditorFoundOrByNameWhenItFoundNone) {
+  struct Case {
+    const char* to;
+    long caller;
+    const char* name;
+    bool expected;
+  } cases[] = {
+      {"MARY ROE,2", 2, "MARY ROE", true},
+      {"MARY ROE,2", 12, "MARY ROE", false},   // another caller of the same name
+      {"MARY ROE,12", 2, "MARY ROE", false},
+      {"MARY ROE,0 (?)", 2, "MARY ROE", true},  // the addressee was not found
+      {"MARY ROE,0 (?)", 2, "MARY ROEBUCK", false},
+      {"MARY ROEBUCK,0 (?)", 2, "MARY ROE", false},
+      {"MARY ROE,0 (?)", 0, "MARY ROE", false},  // no record, no mail
+      {"*ALL*", 2, "MARY ROE", false},
+  };
+  for (const Case& c : cases) {
+    MessageHeader h;
+    h.set(MessageHeader::kToField, c.to);
+    EXPECT_EQ(AddressedTo(h, c.caller, c.name), c.expected) << c.to << " / " << c.caller;
+  }
+}
+
+TEST(ReceivePrivateMail, TheAddresseesFirstReadingLowersTheirCounterOnce) {
+  BaseDir b;
+  core::UserRecord mary;
+  mary.Set(core::UserRecord::kPrivateMailCount, "1");
+  core::UserFile(b.files).Write(2, mary);
+  NewMessage mail = PrivateMessage("s", {});
+  mail.privateMail = true;
+  mail.addresseeNumber = 0;  // the counter is set by hand above
+  AppendMessage(b.files, {"", ""}, "MAIL", 0, mail);
+  auto base = OpenBase(b.files, "", "MAIL", 0, RepairVariant::kEditor);
+  long record = 0;
+  MessageHeader h = *base->WholeHeader(1, &record);
+  EXPECT_FALSE(ReceivePrivateMail(b.files, *base, record, h, "JOHN DOE", "01-31-91", 3));
+  EXPECT_TRUE(ReceivePrivateMail(b.files, *base, record, h, "MARY ROE", "01-31-91", 2));
+  EXPECT_FALSE(ReceivePrivateMail(b.files, *base, record, h, "MARY ROE", "02-01-91", 2));
+  EXPECT_EQ(core::UserFile(b.files).Read(2).privateMailCount(), 0);
+  MessageHeader stored = base->ReadHeaderAt(record);
+  EXPECT_EQ(stored.received(), Pad("01-31-91", 10));
+  EXPECT_EQ(stored.timesRead(), 4);
+
+  // A counter already at nought stays there.
+  BaseDir c;
+  mary.Set(core::UserRecord::kPrivateMailCount, "0");
+  core::UserFile(c.files).Write(2, mary);
+  AppendMessage(c.files, {"", ""}, "MAIL", 0, mail);
+  auto other = OpenBase(c.files, "", "MAIL", 0, RepairVariant::kEditor);
+  MessageHeader g = *other->WholeHeader(1, &record);
+  EXPECT_TRUE(ReceivePrivateMail(c.files, *other, record, g, "MARY ROE", "01-31-91", 2));
+  EXPECT_EQ(core::UserFile(c.files).Read(2).privateMailCount(), 0);
+}
+
 TEST(LastRead, MovesUpOrDownToAFreshBaseCount) {
   struct Case {
     long stored, shown, count, expected;

@@ -171,7 +171,10 @@ TEST(PrivateMail, ReadsTheCallersMailAndClearsTheWaitingCounter) {
   d.state.lastName() = "ROE";
   d.state.userRecordNumber() = 2;
   d.state.privateMailCount() = 1;
-  d.line.Type("r\r");
+  // Each message waits for N, R or Q; the keys come at the prompts.
+  d.line.Type("r");
+  d.line.TypeAfter(1, "q");
+  d.line.TypeAfter(2, "\r");
   EXPECT_EQ(d.Run(outside::PrivateMail).file, "WMENU.OVL");
   EXPECT_THAT(d.line.transcript(), HasSubstr("Subject: For Mary"));
   EXPECT_THAT(d.line.transcript(), HasSubstr("See you on Sunday."));

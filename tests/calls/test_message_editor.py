@@ -11,6 +11,7 @@ from board import Board
 from callers import log_on, register
 
 RECORD = 250
+RECORD_USER = 230
 
 
 def to_main_menu(c):
@@ -105,6 +106,69 @@ class MessageEditor(unittest.TestCase):
             self.assertEqual(board.file("USER.DAT")[185:187], b"00")
             self.assertFalse(board.has("-ERRORS-.ERR"))
 
+    def test_private_mail_written_in_wpriv_is_read_there_by_its_addressee(self):
+        with Board() as board:
+            for first, last, password in [("Peter", "Hill", "lamp"),    # record 1, the sysop
+                                          ("Ann", "Reader", "wick")]:   # record 2
+                c = board.call(guest=False)
+                register(c, first, last, password)
+                to_main_menu(c)
+                c.send("G")
+                c.expect(pexpect.EOF)
+
+            c = board.call(guest=False)
+            log_on(c, "Peter", "Hill", "lamp")
+            to_main_menu(c)
+            c.send("P")
+            c.expect(r"Private mail command \(Return = main menu\)\?")
+            c.send("W")
+            c.expect("Message will be stored in: MAIL")
+            c.expect(r"To \(CR = .*Sysop\): ")
+            c.send("ann reader\r")
+            c.expect("Subject: ")
+            c.send("Lunch\r")
+            c.expect(r"ASCII upload\? \(D/Y/N\) ")     # the sysop's level may upload
+            c.send("N")
+            c.expect(r"1\) ")
+            c.send("Lunch on Sunday after the service?\r")
+            c.expect(r"\d\) ")
+            c.send("\r")
+            c.expect(r"\(Q\)uote:")
+            c.send("S")
+            c.expect("Message saved.")
+            c.expect(r"Private mail command \(Return = main menu\)\?")
+            # Peter's own R finds nothing of Ann's.
+            c.send("R")
+            c.expect("There is no private mail for you.")
+            c.expect(r"Private mail command")
+            c.send("\r")
+            c.expect("Main menu command")
+            c.send("G")
+            c.expect(pexpect.EOF)
+            ann = RECORD_USER + 184
+            self.assertEqual(board.file("USER.DAT")[ann:ann + 1], b"1")
+
+            c = board.call(guest=False)
+            log_on(c, "Ann", "Reader", "wick")
+            c.expect(r"Private Mail \(1\) waiting, .*read Mail now\?")
+            c.send("Y")
+            c.expect(r"Private mail command \(Return = main menu\)\?")
+            c.send("R")
+            c.expect(r"#1  from PETER HILL,1  Lunch  \(new\)")
+            c.expect(r"Private message #1  To: ANN READER,2  From: PETER HILL,1")
+            c.expect(r"Lunch on Sunday after the service\?")
+            c.expect(r"\(Q\)uit\?")
+            c.send("Q")
+            c.expect(r"Private mail command \(Return = main menu\)\?")
+            c.send("\r")
+            to_main_menu(c)
+            c.send("G")
+            c.expect(pexpect.EOF)
+
+            header = board.file(os.path.join("MSGS", "MAIL.MSG"))[RECORD:2 * RECORD]
+            self.assertNotEqual(header[224:230], b"[sent]", "read by its addressee")
+            self.assertEqual(board.file("USER.DAT")[ann:ann + 1], b"0")
+            self.assertFalse(board.has("-ERRORS-.ERR"))
 
 if __name__ == "__main__":
     unittest.main()
