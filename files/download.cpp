@@ -79,10 +79,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
       DeleteIfThere(m, file);
       v.temporary = false;
     }
-    core::Send(m, "Transfer aborted" + s.attrNormal());
-    core::Send(m, "");
-    core::Send(m, "");
-    return AreaNext::kMenu;
+    return NoTransfer(m);
   }
   core::Prompt(m, s.attr(10) + "Log off after Transfer?");
   core::AskYesNo(m);
@@ -110,12 +107,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
       DeleteIfThere(m, file);
       v.temporary = false;
     }
-    m.clock.Pause(1);
-    m.lineCount = 0;
-    core::Send(m, "");
-    core::Send(m, "Transfer aborted" + s.attrNormal());
-    core::Send(m, "");
-    return AreaNext::kMenu;
+    return TransferFailed(m);
   }
   long count = s.userRecordNumber() > 0 ? RaiseUserCount(m, core::UserRecord::kDownloadCountOffset)
                                         : s.downloadCount() + 1;
@@ -205,6 +197,22 @@ long RaiseUserCount(Module& m, size_t offset) {
   record.SetNumberField(offset, 3, count);
   users.Write(m.s.userRecordNumber(), record);
   return count;
+}
+
+AreaNext NoTransfer(Module& m) {
+  core::Send(m, "Transfer aborted" + m.s.attrNormal());
+  core::Send(m, "");
+  core::Send(m, "");
+  return AreaNext::kMenu;
+}
+
+AreaNext TransferFailed(Module& m) {
+  m.clock.Pause(1);
+  m.lineCount = 0;
+  core::Send(m, "");
+  core::Send(m, "Transfer aborted" + m.s.attrNormal());
+  core::Send(m, "");
+  return AreaNext::kMenu;
 }
 
 void ReprogramPort(Module& m) {

@@ -186,10 +186,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
   parts.speed = core::Bare(s.baudRate());
   const int protocol = ChooseProtocol(m);
   if (protocol == 0) {
-    core::Send(m, "Transfer aborted" + s.attrNormal());
-    core::Send(m, "");
-    core::Send(m, "");
-    return AreaNext::kMenu;
+    return NoTransfer(m);
   }
   core::Prompt(m, s.attr(8) + "Log off after Transfer?");
   core::AskYesNo(m);
@@ -211,12 +208,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
   bool ok = ran && (batch ? !received.empty() : m.files.Exists(dir + name));
   if (!ok) {
     for (const std::string& n : received) m.files.Delete(dir + n);  // nothing half-sent stays
-    m.clock.Pause(1);
-    m.lineCount = 0;
-    core::Send(m, "");
-    core::Send(m, "Transfer aborted" + s.attrNormal());
-    core::Send(m, "");
-    return AreaNext::kMenu;
+    return TransferFailed(m);
   }
   if (!batch) received = {name};
   long count = s.uploadCount() + 1;

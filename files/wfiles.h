@@ -48,6 +48,10 @@ long RaiseUserCount(core::Module& m, size_t offset);
 void AutoLogOff(core::Module& m);
 // Re-programs the caller's port after a child had it.
 void ReprogramPort(core::Module& m);
+// "Transfer aborted" when the caller chose no protocol, and when the program failed
+// (after its last bytes had a second to settle); both return to the menu.
+AreaNext NoTransfer(core::Module& m);
+AreaNext TransferFailed(core::Module& m);
 
 // Before a single download: packs `file` in the work directory when the caller
 // asks; `file` becomes the packed copy (marked for deletion after the transfer).

@@ -5,8 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "core/platform/programs.h"
 #include "core/user_record.h"
+#include "files/transfer_log.h"
 #include "files/wfiles.h"
 #include "tests/support/dialogue.h"
 
@@ -84,5 +89,21 @@ struct FilesBoard : testing_support::Dialogue {
   core::HandOverTarget Visit() { return Run(files::FileTransfers); }
   std::string Said() const { return line.transcript(); }
 };
+
+// The caller's answers, each typed once the board waits for it (typed ahead, a key
+// would be taken by the list's abort check as a caller's would).
+inline void Answer(FilesBoard& b, std::initializer_list<std::string> answers) {
+  double at = 0;
+  for (const std::string& a : answers) b.line.TypeAfter(at += 5, a);
+}
+
+// The records of a transfer log after its first (the pointer record).
+inline std::vector<files::TransferLogRecord> Log(FilesBoard& b, const std::string& name) {
+  std::vector<files::TransferLogRecord> out;
+  std::string bytes = b.ReadFile(name);
+  for (size_t at = 80; at + 80 <= bytes.size(); at += 80)
+    out.push_back(files::TransferLogRecord::FromBytes(bytes.substr(at, 80)));
+  return out;
+}
 
 }  // namespace files_test

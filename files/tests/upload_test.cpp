@@ -9,19 +9,6 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-void Answer(FilesBoard& b, std::initializer_list<std::string> answers) {
-  double at = 0;
-  for (const std::string& a : answers) b.line.TypeAfter(at += 5, a);
-}
-
-std::vector<files::TransferLogRecord> Log(FilesBoard& b, const std::string& name) {
-  std::vector<files::TransferLogRecord> out;
-  std::string bytes = b.ReadFile(name);
-  for (size_t at = 80; at + 80 <= bytes.size(); at += 80)
-    out.push_back(files::TransferLogRecord::FromBytes(bytes.substr(at, 80)));
-  return out;
-}
-
 TEST(FilesUpload, LowGrantGoesToTheHoldingAreaWithADescriptionInItsBounds) {
   FilesBoard b;
   b.state.fileXferGrant() = 3;

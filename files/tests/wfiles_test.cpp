@@ -14,21 +14,6 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The caller's answers, each typed once the board waits for it (typed ahead, a key
-// would be taken by the list's abort check as a caller's would).
-void Answer(FilesBoard& b, std::initializer_list<std::string> answers) {
-  double at = 0;
-  for (const std::string& a : answers) b.line.TypeAfter(at += 5, a);
-}
-
-std::vector<files::TransferLogRecord> Log(FilesBoard& b, const std::string& name) {
-  std::vector<files::TransferLogRecord> out;
-  std::string bytes = b.ReadFile(name);
-  for (size_t at = 80; at + 80 <= bytes.size(); at += 80)
-    out.push_back(files::TransferLogRecord::FromBytes(bytes.substr(at, 80)));
-  return out;
-}
-
 TEST(FilesWalk, MultiLevelWalkBackUpAndReturnToTheMainMenu) {
   FilesBoard b;
   Answer(b, {"GAMES\\CHESS\r", ".\r", ".\r", "XX\\CHESS\r", "\r"});
