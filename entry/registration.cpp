@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/board_error.h"
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
@@ -265,7 +266,14 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
   core::Send(m, "Storing information...please wait");
   core::UserFile users(m.files);
   long record = core::findFreeRecord(users, call.userTemplate, s);
-  users.Write(record, call.userTemplate);
+  try {
+    users.Write(record, call.userTemplate);
+  } catch (const core::BoardError&) {
+    // USER.DAT is as it was (the record file takes back a write cut short); the
+    // applicant hears why, and the error handler logs it and hangs up.
+    core::Send(m, "Sorry, your information could not be stored. Please call again later.");
+    throw;
+  }
   core::Send(m, "For faster logins, Use --> " + s.firstName() + " " + s.lastName() + "," + core::Bare(record));
   for (int i = 5; i <= 13; ++i) s.userText[size_t(i)].clear();
   s.userRecordNumber() = int16_t(record);
