@@ -485,20 +485,22 @@ std::map<std::string, std::string> DefaultProgramMap() {
   return {
       // Xmodem and its relatives: lrzsz's sx and rx.
       {"QMXFER.COM -S -P I", "sx -k {FILE}"},
-      {"QMXFER.COM -R -P I", "rx -c {NAME}"},
+      // Receivers run in an empty folder of their own and are told to stay in it:
+      // no paths, no folders, no hidden names, nothing existing touched.
+      {"QMXFER.COM -R -P I", "rx -R -R -p -c {NAME}"},
       {"WXMODEM.COM -S", "sx {FILE}"},
-      {"WXMODEM.COM -R", "rx -c {NAME}"},
+      {"WXMODEM.COM -R", "rx -R -R -p -c {NAME}"},
       {"QMXFER.COM -S -P Y", "sx -k {FILE}"},
-      {"QMXFER.COM -R -P Y", "rx -c {NAME}"},
+      {"QMXFER.COM -R -P Y", "rx -R -R -p -c {NAME}"},
       {"DSZ.COM SX", "sx {FILE}"},
       {"DSZ.COM SX -K", "sx -k {FILE}"},
-      {"DSZ.COM RX", "rx {NAME}"},
-      {"DSZ.COM RX -K", "rx -c {NAME}"},
-      // Ymodem and Zmodem batches: sb/rb and sz/rz (never overwriting on receipt).
+      {"DSZ.COM RX", "rx -R -R -p {NAME}"},
+      {"DSZ.COM RX -K", "rx -R -R -p -c {NAME}"},
+      // Ymodem and Zmodem batches: sb/rb and sz/rz.
       {"DSZ.COM SB -K", "sb -k {FILE}"},
-      {"DSZ.COM RB -K", "rb"},
+      {"DSZ.COM RB -K", "rb -R -R -p"},
       {"DSZ.COM SZ", "sz {FILE}"},
-      {"DSZ.COM RZ", "rz"},
+      {"DSZ.COM RZ", "rz -R -R -p"},
       // Kermit: C-Kermit in remote mode on its terminal.
       {"PCKERMIT.EXE -S", "kermit -i -q -s {FILE}"},
       {"PCKERMIT.EXE -R", "kermit -i -q -r -a {NAME}"},

@@ -131,7 +131,7 @@ TEST(Programs, HostCommandFillsTheMapsTemplate) {
   // The Debian defaults name every transfer row but Jmodem.
   Programs defaults(platform::DefaultHostDef().programs);
   EXPECT_EQ(defaults.HostCommand("DSZ.COM SZ", fills)->front(), "sz");
-  EXPECT_EQ(defaults.HostCommand("DSZ.COM RZ", fills), (std::vector<std::string>{"rz"}));
+  EXPECT_EQ(defaults.HostCommand("DSZ.COM RZ", fills), (std::vector<std::string>{"rz", "-R", "-R", "-p"}));
   EXPECT_EQ(defaults.HostCommand("PCKERMIT.EXE -S", fills)->front(), "kermit");
   EXPECT_EQ(defaults.HostCommand("JMODEM S", fills), std::nullopt);
 }
