@@ -215,11 +215,10 @@ AreaNext Upload(Module& m, FileVisit& v) {
   if (s.userRecordNumber() > 0) count = RaiseUserCount(m, core::UserRecord::kUploadCountOffset);
   s.uploadCount() = int16_t(count);
   if (addressee > 0) {
-    core::UserFile users(m.files);
-    core::UserRecord rec = users.Read(addressee);
-    rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
-                       rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + long(received.size()));
-    users.Write(addressee, rec);
+    core::UserFile(m.files).Update(addressee, [&](core::UserRecord& rec) {
+      rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
+                         rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + long(received.size()));
+    });
   }
   m.clock.Pause(1);
   m.lineCount = 0;
@@ -242,10 +241,11 @@ void WaitingFilesNotice(Module& m) {
   if (s.userRecordNumber() <= 0) return;
   core::UserFile users(m.files);
   if (s.userRecordNumber() > users.RecordCount()) return;
-  core::UserRecord rec = users.Read(s.userRecordNumber());
-  const long waiting = rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1);
-  rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 0);
-  users.Write(s.userRecordNumber(), rec);
+  long waiting = 0;
+  users.Update(s.userRecordNumber(), [&](core::UserRecord& rec) {
+    waiting = rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1);
+    rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 0);
+  });
   if (waiting <= 0) return;
   core::Send(m, "");
   core::Send(m, "The following files are waiting for you to download");
