@@ -43,7 +43,7 @@ int ChooseProtocol(core::Module& m);
 bool RunTransfer(core::Module& m, FileVisit& v, int number, bool send, const CommandParts& parts,
                  const std::vector<std::string>& files);
 // Raises a three-digit counter of the caller's USER.DAT record; the new count.
-long RaiseUserCount(core::Module& m, size_t offset);
+long RaiseUserCount(core::Module& m, size_t offset, long by = 1);
 // "Auto logoff in 10 seconds": the goodbye module unless the caller presses a key.
 void AutoLogOff(core::Module& m);
 // Re-programs the caller's port after a child had it.
