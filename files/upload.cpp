@@ -145,6 +145,17 @@ std::vector<std::string> Acceptable(Module& m, const platform::ScratchFolder& fo
   return kept;
 }
 
+// One line of the waiting-files notice: name, size, date (four-digit year), sender.
+std::string WaitingLine(const TransferLogRecord& r) {
+  const std::string kilobytes = core::Bare(core::RoundHalfEven(double(r.fileLength) / 1024.0));
+  const std::string size = std::string(kilobytes.size() < 5 ? 5 - kilobytes.size() : 0, ' ') + kilobytes;
+  const int year = core::FourDigitYear(int(core::ValInt(r.date.substr(0, 2))));
+  const std::string date = core::DateText(year, int(core::ValInt(r.date.substr(2, 2))),
+                                          int(core::ValInt(r.date.substr(4, 2))));
+  return core::PadRight(r.fileName, 13) + " " + size + "k, sent " + date + " by " + r.lastName + "," +
+         core::PadRight(core::Bare(r.userNumber), 5) + " " + r.tail;
+}
+
 }  // namespace
 
 AreaNext Upload(Module& m, FileVisit& v) {
@@ -287,13 +298,9 @@ void WaitingFilesNotice(Module& m) {
   } else {
     long shown = 0;
     for (long r = long(core::Val(log.Get(1))); r >= 2; --r) {
-      std::string b = log.Get(r);
-      b.resize(kTransferLogRecordLength, ' ');
-      if (long(core::Val(b.substr(0, 5))) != s.userRecordNumber()) continue;
-      const std::string date = b.substr(24, 6);
-      core::Send(m, b.substr(6, 13) + " " + b.substr(19, 5) + "k, sent " + date.substr(2, 2) + "-" +
-                        date.substr(4, 2) + "-19" + date.substr(0, 2) + " by " + TrimmedRight(b.substr(35, 12)) +
-                        "," + b.substr(47, 5) + " " + TrimmedRight(b.substr(52, 28)));
+      const TransferLogRecord rec = TransferLogRecord::FromBytes(log.Get(r));
+      if (rec.forUser != s.userRecordNumber()) continue;
+      core::Send(m, WaitingLine(rec));
       if (++shown >= waiting) {
         core::Send(m, "");
         core::Send(m, " End of list ");

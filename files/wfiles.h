@@ -25,8 +25,11 @@ void FileTransfers(core::Module& m);
 
 // The search of the download areas for a name the caller typed.
 AreaNext SearchDownloadAreas(core::Module& m, FileVisit& v, const std::string& typed);
-// The areas (systemText numbers) the caller's search covers, and the sub-directories.
+// The areas (systemText numbers) the caller's search covers, and the sub-directories:
+// never the work directory, and the holding area for the sysop only.
 std::vector<int> AreasInReach(core::Module& m);
+// The private uploads addressed to the caller (PUPLOAD.LOG) still in the holding area.
+std::vector<std::string> OwnPrivateFiles(core::Module& m);
 
 // The download of one file found (a DOS path), logged under `loggedName`.
 AreaNext Download(core::Module& m, FileVisit& v, std::string file, const std::string& loggedName);

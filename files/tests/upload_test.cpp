@@ -144,6 +144,7 @@ TEST(FilesUpload, PrivateUploadIsListedToTheAddresseeAtTheNextVisit) {
   };
   for (const Case& c : {Case{"\r", 1}, Case{"MARY,2\r", 2}, Case{"MARY ROE\r", 2}, Case{"9\r2\r", 2}}) {
     FilesBoard b;
+    b.clock.SetDate({2026, 12, 25});
     b.AddUser("MARY", "ROE");
     b.state.fileXferGrant() = 5;
     b.programs.received = {{"GIFT.TXT", std::string(1024, 'g')}};
@@ -172,7 +173,7 @@ TEST(FilesUpload, PrivateUploadIsListedToTheAddresseeAtTheNextVisit) {
     Answer(next, {"x", "\r"});
     next.Visit();
     EXPECT_THAT(next.Said(), HasSubstr("The following files are waiting for you to download"));
-    EXPECT_THAT(next.Said(), HasSubstr("GIFT.TXT          1k, sent "));
+    EXPECT_THAT(next.Said(), HasSubstr("GIFT.TXT          1k, sent 12-25-2026 by DOE,1"));
     EXPECT_THAT(next.Said(), HasSubstr(" by DOE,1     A gift for you"));
     EXPECT_EQ(next.User(2).NumberField(core::UserRecord::kPrivateFileCountOffset, 1), 0);
   }
