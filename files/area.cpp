@@ -172,7 +172,7 @@ std::vector<InfoEntry> ReadSection(Module& m, std::string_view section, bool* fo
       e.name = in.InputItem();
       if (e.name == "*") break;
       if (!in.Eof()) e.type = in.InputItem();
-      if (!in.Eof()) e.level = int(in.InputNumber());
+      if (!in.Eof()) e.level = core::Whole<int>(in.InputNumber());
       if (!in.Eof()) e.description = in.InputItem();
       e.atEnd = in.Eof();
       entries.push_back(std::move(e));

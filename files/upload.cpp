@@ -44,7 +44,7 @@ long AskAddressee(Module& m) {
     const std::string answer = core::Upper(m.inputLine);
     if (answer.empty()) return 1;
     size_t comma = answer.find(',', 1);
-    long number = long(core::Val(comma != std::string::npos && comma >= 1 ? answer.substr(comma + 1) : answer));
+    long number = long(core::ValInt(comma != std::string::npos && comma >= 1 ? answer.substr(comma + 1) : answer));
     if (number != 0) {
       if (number >= 1 && number <= count) return number;
       core::Send(m, "There is no user number" + core::Signed(number));
@@ -78,7 +78,7 @@ void MoveFile(Module& m, const std::string& from, const std::string& name) {
   core::Send(m, "");
   core::Prompt(m, s.attrNormal() + "Choose Directory Number:" + s.attr(7));
   core::LineInput(m);
-  const long k = long(core::Val(m.inputLine));
+  const long k = long(core::ValInt(m.inputLine));
   const std::string to = k >= 5 && k <= 16 ? s.systemText[size_t(k)] + name : "";
   if (to.empty() || s.systemText[size_t(k)].empty() || m.files.Exists(to)) {
     core::Send(m, s.attrNormal() + "none chosen");
