@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
 #include "core/console.h"
@@ -26,18 +25,6 @@ bool PlainPattern(std::string_view s) {
 
 constexpr size_t kHoldingArea = 13, kWorkArea = 14;
 constexpr std::string_view kPrivateLogWord = "PUPLOAD";
-
-// True when the DOS directory `area` is `dir` or lies below it.
-bool Within(Module& m, const std::string& area, const std::string& dir) {
-  if (dir.empty()) return false;
-  std::error_code ec;
-  const std::filesystem::path a = std::filesystem::weakly_canonical(m.files.HostPath(area), ec);
-  const std::filesystem::path d = std::filesystem::weakly_canonical(m.files.HostPath(dir), ec);
-  auto [ai, di] = std::mismatch(a.begin(), a.end(), d.begin(), d.end());
-  for (; di != d.end(); ++di)
-    if (!di->empty()) return false;  // a trailing separator is no component
-  return true;
-}
 
 // The caller's own private uploads that `pattern` names: exactly one is a find.
 std::optional<std::string> OwnPrivateFile(Module& m, const std::string& pattern) {
@@ -73,8 +60,8 @@ std::vector<int> AreasInReach(Module& m) {
     // The board's working files are nobody's download; the holding area's private and
     // unreviewed uploads are the sysop's (an addressee reaches their own through the
     // private-files log).
-    if (Within(m, area, s.systemText[kWorkArea])) continue;
-    if (!sysop && Within(m, area, s.systemText[kHoldingArea])) continue;
+    if (m.files.IsWithin(area, s.systemText[kWorkArea])) continue;
+    if (!sysop && m.files.IsWithin(area, s.systemText[kHoldingArea])) continue;
     areas.push_back(k);
   }
   return areas;
