@@ -232,8 +232,25 @@ AreaNext Upload(Module& m, FileVisit& v) {
     core::Send(m, "Nothing was kept - no file counted");
     return TransferFailed(m);
   }
-  // Each file is described before it is moved in, logged and counted: a caller who
-  // goes meanwhile leaves nothing that is counted but not logged.
+  // The thanks come first, with the count the files will make; each file is then
+  // described before it is moved in, logged and counted, so a caller who goes
+  // meanwhile leaves nothing that is counted but not logged.
+  const long before = s.userRecordNumber() > 0
+                          ? core::UserFile(m.files).Read(s.userRecordNumber()).NumberField(
+                                core::UserRecord::kUploadCountOffset, 3)
+                          : s.uploadCount();
+  m.clock.Pause(1);
+  m.lineCount = 0;
+  core::Send(m, "");
+  core::Send(m, "You have uploaded" + core::Signed(before + long(received.size())) +
+                    " files, Thank you for the Upload!");
+  core::Send(m, "");
+  core::Send(m, "***  " + s.boardName() + "  24Hrs  ***");
+  core::Send(m, s.attrNormal());
+  m.console.Cls();
+  m.lineCount = 0;
+  core::Send(m, "");
+  core::Send(m, "");
   long kept = 0;
   for (const std::string& n : received) {
     const std::string upper = core::Upper(n);
@@ -254,28 +271,18 @@ AreaNext Upload(Module& m, FileVisit& v) {
     }
   }
   folder.Clear();
-  if (kept == 0) return TransferFailed(m);
-  long count = s.uploadCount() + kept;
-  if (s.userRecordNumber() > 0) count = RaiseUserCount(m, core::UserRecord::kUploadCountOffset, kept);
-  s.uploadCount() = int16_t(count);
-  if (addressee > 0) {
+  if (kept > 0) {
+    long count = s.uploadCount() + kept;
+    if (s.userRecordNumber() > 0) count = RaiseUserCount(m, core::UserRecord::kUploadCountOffset, kept);
+    s.uploadCount() = int16_t(count);
+  }
+  if (addressee > 0 && kept > 0) {
     core::UserFile users(m.files);
     core::UserRecord rec = users.Read(addressee);
     rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
                        rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + kept);
     users.Write(addressee, rec);
   }
-  m.clock.Pause(1);
-  m.lineCount = 0;
-  core::Send(m, "");
-  core::Send(m, "You have uploaded" + core::Signed(count) + " files, Thank you for the Upload!");
-  core::Send(m, "");
-  core::Send(m, "***  " + s.boardName() + "  24Hrs  ***");
-  core::Send(m, s.attrNormal());
-  m.console.Cls();
-  m.lineCount = 0;
-  core::Send(m, "");
-  core::Send(m, "");
   if (logOff) AutoLogOff(m);
   return AreaNext::kMenu;
 }
