@@ -277,11 +277,10 @@ AreaNext Upload(Module& m, FileVisit& v) {
     s.uploadCount() = int16_t(count);
   }
   if (addressee > 0 && kept > 0) {
-    core::UserFile users(m.files);
-    core::UserRecord rec = users.Read(addressee);
-    rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
-                       rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + kept);
-    users.Write(addressee, rec);
+    core::UserFile(m.files).Update(addressee, [&](core::UserRecord& rec) {
+      rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
+                         rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + kept);
+    });
   }
   if (logOff) AutoLogOff(m);
   return AreaNext::kMenu;
@@ -292,10 +291,11 @@ void WaitingFilesNotice(Module& m) {
   if (s.userRecordNumber() <= 0) return;
   core::UserFile users(m.files);
   if (s.userRecordNumber() > users.RecordCount()) return;
-  core::UserRecord rec = users.Read(s.userRecordNumber());
-  const long waiting = rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1);
-  rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 0);
-  users.Write(s.userRecordNumber(), rec);
+  long waiting = 0;
+  users.Update(s.userRecordNumber(), [&](core::UserRecord& rec) {
+    waiting = rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1);
+    rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 0);
+  });
   if (waiting <= 0) return;
   core::Send(m, "");
   core::Send(m, "The following files are waiting for you to download");
