@@ -3,7 +3,7 @@
 #            whole calls; make test-slow runs those (label slow; CI runs both).
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-slow deps build build-test bench clean
+.PHONY: run test test-slow deps build build-test bench fuzz clean
 
 deps:
 	@scripts/deps.sh
@@ -28,8 +28,12 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	scripts/bench.sh build-bench
 
+# Every fuzz target for FUZZ_SECONDS (default 60) each; see scripts/fuzz.sh.
+fuzz:
+	scripts/fuzz.sh
+
 run: build
 	scripts/run-board.sh build
 
 clean:
-	rm -rf build build-test build-bench run-board
+	rm -rf build build-test build-bench build-fuzz run-board
