@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "tests/support/dialogue.h"
 
