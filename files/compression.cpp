@@ -77,6 +77,7 @@ void OfferCompression(Module& m, FileVisit& v, std::string& file) {
     return;
   }
   v.temporary = true;
+  v.packed.Add(m.files, work + archive);
   core::Send(m, s.attrNormal() + "Compression complete!");
   core::Send(m, s.attrNormal() + "File is named:  " + s.attr(9) + archive + s.attrNormal());
   file = work + archive;

@@ -141,6 +141,45 @@ TEST(FilesDownload, BatchOfTwoFindsAnsweredNoThenYes) {
   EXPECT_FALSE(b.files.Exists("C:\\WORK\\DLFILE.1"));
 }
 
+// After a download the board deletes the packed copies it made, and nothing else:
+// not a file whose path merely holds the work directory's name, not after a batch,
+// and the copy also goes when the caller drops at the protocol menu.
+TEST(FilesDownload, OnlyThePackedCopiesTheBoardMadeAreDeleted) {
+  struct Case {
+    int protocol;
+    std::vector<std::string> keys;
+    bool dropsAtTheMenu;
+  };
+  const std::vector<Case> cases = {
+      {9, {"GUIDE.TXT\r", "\r", "N", "PSALMS.TXT\r", "P", "Y", "N", "\r"}, false},  // a batch
+      {6, {"GUIDE.TXT\r", "\r", "N", "PSALMS.TXT\r", "P", "N", "\r"}, false},
+      {0, {"PSALMS.TXT\r", "P"}, true},
+  };
+  for (const Case& c : cases) {
+    FilesBoard b;
+    auto map = platform::DefaultProgramMap();
+    RecordedPrograms programs(map);
+    programs.realArchivers = true;
+    b.m.programs = &programs;
+    b.state.systemText[14] = "WORK\\";  // relative, so "NETWORK\\" holds its name
+    b.state.systemText[7] = "C:\\FILES\\NETWORK\\";
+    b.dir.Write("FILES/NETWORK/GUIDE.TXT", "guide");
+    b.state.defaultProtocol() = int16_t(c.protocol);
+    double at = 0;
+    for (const std::string& k : c.keys) b.line.TypeAfter(at += 5, k);
+    if (c.dropsAtTheMenu) b.line.HangUpWhenKeysRunOut();
+    auto to = b.Visit();
+    EXPECT_EQ(b.dir.Read("FILES/NETWORK/GUIDE.TXT"), "guide") << c.protocol;
+    EXPECT_TRUE(std::filesystem::is_empty(b.dir.path() / "WORK")) << c.protocol;
+    if (c.dropsAtTheMenu) {
+      EXPECT_EQ(to.file, "WBYE.OVL");
+      EXPECT_THAT(b.Said(), HasSubstr("Select Transfer Protocol"));
+    } else {
+      EXPECT_EQ(Log(b, "DOWNLOAD.LOG").size(), 2u) << c.protocol;
+    }
+  }
+}
+
 TEST(FilesDownload, FailedTransferCountsAndLogsNothing) {
   FilesBoard b;
   b.state.defaultProtocol() = 3;
