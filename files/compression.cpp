@@ -43,7 +43,7 @@ void OfferCompression(Module& m, FileVisit& v, std::string& file) {
   for (const Archiver& a : kArchivers)
     core::Send(m, s.attr(9) + a.menuText + s.attrHighlight() + a.letter + s.attr(9) + " >");
   core::Send(m, "");
-  core::Prompt(m, s.attrNormal() + "CR to skip it..." + s.attrHighlight());
+  core::Prompt(m, s.attrNormal() + "CR to skip it... " + s.attrHighlight());
   core::GetKey(m);
   const std::string key = m.key;
   core::Send(m, s.attrHighlight() + key);

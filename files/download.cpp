@@ -53,7 +53,11 @@ void WriteDownloadLog(Module& m, FileVisit& v, const std::string& file, const st
       if (path.empty()) continue;
       uint64_t length = LengthOf(m, path);
       v.packed.Remove(path);
-      AppendTransferLog(m.files, kDownload, DownloadRecord(m, path, length, time));
+      // The record's name field holds 13 characters: the file's own name fits it
+      // whole, where the path would be cut to its drive and first folders.
+      const size_t cut = path.find_last_of("\\:");
+      const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+      AppendTransferLog(m.files, kDownload, DownloadRecord(m, name, length, time));
     }
     DeleteIfThere(m, list);
     v.batchPending = false;

@@ -23,9 +23,7 @@ bool PlainName(const std::string& name) {
 AreaNext MoreSpecific(Module& m, const std::vector<std::string>& names) {
   auto& s = m.s;
   core::Send(m, "");
-  std::string line = s.attrNormal() + "These files matched..." + s.attr(9);
-  for (const std::string& n : names) line += n + s.attrNormal() + ", ";
-  core::Send(m, line);
+  core::Send(m, MatchedLine(m, s.attrNormal(), names, s.attrNormal()));
   core::Send(m, "");
   core::Send(m, s.attrNormal() + "...Please be more specific!");
   return AreaNext::kPrompt;

@@ -43,6 +43,36 @@ TEST(FilesWalk, LevelNineSeesLevelsAndTheLastLineEntryCanBeChosen) {
   EXPECT_THAT(b.ErrorLog().back(), HasSubstr("File Transfer LASTONE File requested, not found by JOHN DOE"));
 }
 
+// "Wild cards such as * are acceptable", the help says: a pattern is a search, and
+// one name found is the download.
+TEST(FilesWalk, WildcardsAtThePromptSearchAsTheHelpSays) {
+  struct Case {
+    const char* typed;
+    const char* sent;
+  } cases[] = {{"PS*.TXT", "FILES/TEXTS/PSALMS.TXT"}, {"*.TXT", "FILES/TEXTS/1/NOTES.TXT"}, {"H?MNS.*", "FILES/TEXTS/HYMNS.TXT"}};
+  for (const Case& c : cases) {
+    FilesBoard b;
+    b.state.defaultProtocol() = 6;
+    Answer(b, {std::string(c.typed) + "\r", "\r", "N", "\r"});
+    b.Visit();
+    EXPECT_THAT(b.Said(), Not(HasSubstr("Please choose again"))) << c.typed;
+    ASSERT_EQ(b.programs.runs.size(), 1u) << c.typed;
+    EXPECT_THAT(b.programs.runs[0].back(), testing::EndsWith(c.sent)) << c.typed;
+  }
+}
+
+// The short help is the long one from the empty line before "(DIR) = ..." on, with an
+// empty line after that line: the upload line too.
+TEST(FilesWalk, TheShortHelpIsTheLongOnesTail) {
+  FilesBoard b;
+  Answer(b, {"TXT\r", "x", "\r"});
+  b.Visit();
+  EXPECT_THAT(b.Said(), HasSubstr("\n\r(DIR) = Directory of Files, (TXT) = an actual Text File\n\r\n\r"
+                                  "\\ (backlash)=Goto to Root Directory,  . (period)=backup one directory\n\r"
+                                  "To upload a file (from YOU to US here), type U from any Directory\n\r\n\r"
+                                  "Wild cards such as * are acceptable."));
+}
+
 TEST(FilesWalk, MissingRootSectionHandsOverOnce) {
   FilesBoard b;
   b.dir.Write("INFO.DEF", "*\r\nOTHER\r\nA,I,0,x\r\n*\r\n");
@@ -131,7 +161,8 @@ TEST(FilesDownload, BatchOfTwoFindsAnsweredNoThenYes) {
   EXPECT_THAT(argv[2], HasSubstr("FILES/TEXTS/HYMNS.TXT"));
   auto log = Log(b, "DOWNLOAD.LOG");
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].fileName, "C:\\FILES\\TEXT");  // the full path, cut to its field
+  EXPECT_EQ(log[0].fileName, "PSALMS.TXT");  // the name, whole (the path would not fit)
+  EXPECT_EQ(log[1].fileName, "HYMNS.TXT");
   EXPECT_EQ(log[0].fileLength, 3u * 1024);
   EXPECT_EQ(log[0].speed, "19200");
   EXPECT_EQ(log[1].fileLength, 5u * 1024);
@@ -211,8 +242,7 @@ TEST(FilesDownload, SimilarNamesInASubDirectoryAreListed) {
   b.state.defaultProtocol() = 7;
   Answer(b, {"NOTES.ZZZ\r", "\r"});
   b.Visit();
-  EXPECT_THAT(b.Said(), HasSubstr("These files matched..."));
-  EXPECT_THAT(b.Said(), HasSubstr("NOTES.DOC, NOTES.TXT,"));
+  EXPECT_THAT(b.Said(), HasSubstr("These files matched...NOTES.DOC, NOTES.TXT,\n"));  // one line, as WNEWS
   EXPECT_THAT(b.Said(), HasSubstr("...Please be more specific!"));
 }
 

@@ -260,6 +260,16 @@ TEST(WNews, AnArchiveWithoutItsTextOrWithoutAnUnpackerIsMissing) {
   EXPECT_EQ(t.ErrorLog().size(), 2u);
 }
 
+TEST(WNews, TheShortHelpKeepsTheDownloadLine) {
+  News t;
+  t.Answer({"DIR\r", "x", "\r"});
+  t.Run(InformationAndNews);
+  EXPECT_THAT(t.Said(), HasSubstr("(DIR) = Directory of Files, (TXT) = an actual Text File\n\r\n\r"
+                                  "\\ (backlash)=Goto to Root Directory,  . (period)=backup one directory\n\r"
+                                  "ALL files presented here can be Downloaded from the File Transfers Menu\n\r\n\r\n\r"
+                                  "Wild cards such as * are acceptable."));
+}
+
 TEST(WNews, LettersLeadToTheOtherModules) {
   News t;
   t.Answer({"F\r"});
