@@ -1,6 +1,7 @@
 #include "core/console.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -204,23 +205,68 @@ void WriteCaller(Module& m, std::string_view bytes) {
   WaitForOutputRoom(m);
 }
 
+namespace {
+
+// The sysop's escape key while the board waits on the caller's line; true when it
+// was pressed (and served).
+bool ServeSysopEscape(Module& m) {
+  if (m.console.KeyIn() != std::string(1, kEscape)) return false;
+  if (m.options.onSysopEscape) {
+    m.options.onSysopEscape(m);
+  } else {
+    SysopInterrupt(m);
+  }
+  return true;
+}
+
+// How long SendLine waits on a caller who takes nothing of the text before it goes
+// on (the line's own stall rule then decides whether the caller is gone).
+constexpr double kCallerReadPatience = 5.0;
+constexpr double kCallerReadTick = 0.02;
+
+}  // namespace
+
 void WaitForOutputRoom(Module& m) {
   // A caller who does not read holds up only the caller: the sysop's keys, the
   // carrier and (on the modem's own thread) the other callers are served meanwhile,
   // and a caller who takes nothing for the line's stall time is gone.
   for (int guard = 0; guard < 100000; ++guard) {
     if (IsLocalCall(m) || !m.callerLine || m.callerLine->Pending() <= kOutputQueueLimit) return;
-    if (m.console.KeyIn() == std::string(1, kEscape)) {
-      if (m.options.onSysopEscape) {
-        m.options.onSysopEscape(m);
-      } else {
-        SysopInterrupt(m);
-      }
-      continue;
-    }
+    if (ServeSysopEscape(m)) continue;
     m.callerLine->WaitToSend(m.console.hasTerminal() ? m.console.keyboardFd() : -1, 1.0);
     // A caller gone meanwhile (or stalled too long) leaves the module now.
     CheckCarrier(m);
+  }
+}
+
+void WaitForCallerToRead(Module& m) {
+  if (IsLocalCall(m) || !m.callerLine) return;
+  size_t unread = m.callerLine->Unread();
+  if (unread <= kCallerWindow) return;
+  using Steady = std::chrono::steady_clock;
+  auto progress = Steady::now();
+  const int keyboard = m.console.hasTerminal() ? m.console.keyboardFd() : -1;
+  for (int guard = 0; guard < 100000; ++guard) {
+    // A key typed meanwhile goes back to the routine sending the text, which looks
+    // for it between lines.
+    if (CallerKeyWaiting(m)) return;
+    if (ServeSysopEscape(m)) continue;
+    CheckCarrier(m);
+    size_t now = m.callerLine->Unread();
+    if (now <= kCallerWindow) return;
+    if (now < unread) {
+      unread = now;
+      progress = Steady::now();
+    } else if (std::chrono::duration<double>(Steady::now() - progress).count() >= kCallerReadPatience) {
+      return;
+    }
+    // What the system holds drains without a wake-up of its own: a short sleep that
+    // still wakes for the caller's keys and the sysop's.
+    if (keyboard >= 0) {
+      m.callerLine->WaitAlso(keyboard, kCallerReadTick);
+    } else {
+      m.callerLine->Wait(kCallerReadTick);
+    }
   }
 }
 
@@ -338,6 +384,7 @@ void SendLine(Module& m) {
           m.promptFlag = 0;
         } else {
           NullsPause(m);
+          WaitForCallerToRead(m);
         }
       }
       m.outLine.clear();
