@@ -2,7 +2,6 @@
 
 #include <crypt.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "core/board_error.h"
@@ -104,11 +103,11 @@ namespace {
 
 constexpr std::string_view kThirdLineSeparator = " + ";
 
-// A salted one-way hash (yescrypt, as the system's own passwords are kept); an empty
+// A salted one-way hash (SHA-512 crypt, as /etc/shadow long kept them); an empty
 // text when the library cannot make one.
 std::string HashPassword(std::string_view password) {
   char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-  if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt)) return {};
+  if (!crypt_gensalt_rn("$6$", 0, nullptr, 0, salt, sizeof salt)) return {};
   crypt_data data{};
   const std::string typed(password);
   const char* hash = crypt_r(typed.c_str(), salt, &data);
@@ -164,18 +163,21 @@ bool Listed(const std::vector<std::string>& list, const std::string& key) {
 // full disk), so that none is left lying about.
 class CopyInProgress {
  public:
-  CopyInProgress(const platform::DosFiles& files, const std::string& name) : files_(files), name_(name) {}
+  CopyInProgress(platform::DosFiles& files, const std::string& name) : files_(files), name_(name) {}
   ~CopyInProgress() {
     if (done_) return;
-    std::error_code ec;
-    std::filesystem::remove(files_.HostPath(name_), ec);
+    try {
+      if (files_.Exists(name_)) files_.Delete(name_);
+    } catch (const core::BoardError&) {
+      // What cannot be removed now is written over by the next update.
+    }
   }
   CopyInProgress(const CopyInProgress&) = delete;
   CopyInProgress& operator=(const CopyInProgress&) = delete;
   void Done() { done_ = true; }
 
  private:
-  const platform::DosFiles& files_;
+  platform::DosFiles& files_;
   std::string name_;
   bool done_ = false;
 };
@@ -217,7 +219,7 @@ ListFiles FilesIn(std::string_view dataDirectory) {
   return f;
 }
 
-bool UpdateLists(const platform::DosFiles& files, const ListFiles& names, const Submission& s,
+bool UpdateLists(platform::DosFiles& files, const ListFiles& names, const Submission& s,
                  const std::function<void(int)>& compared, const std::function<void(int)>& step) {
   auto at = [&](int n) {
     if (step) step(n);

@@ -90,7 +90,7 @@ Ownership CheckOwner(const platform::DosFiles& files, const ListFiles& names, co
 // `s.ownerPassword` is its password; false (nothing written) otherwise. `step` is
 // called between the file operations (the tests stop the writer there); `compared`
 // as for MergeEntry.
-bool UpdateLists(const platform::DosFiles& files, const ListFiles& names, const Submission& s,
+bool UpdateLists(platform::DosFiles& files, const ListFiles& names, const Submission& s,
                  const std::function<void(int)>& compared = {},
                  const std::function<void(int)>& step = {});
 
