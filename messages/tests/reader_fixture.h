@@ -150,9 +150,11 @@ struct ReaderBoard : testing_support::Dialogue {
   long LastRead(const std::string& stem) const {
     return core::ValInt(Record(stem + ".LMR", kIndexRecordLength, 1));
   }
-  // Makes `stem` the current base, as a caller coming back from the editor has it.
+  // Makes `stem` the current base, as a caller coming back from the editor has it
+  // (with the path to the base's directory).
   void InBase(const std::string& stem, const std::string& coSysop = "") {
     state.messageBaseName() = stem;
+    state.userInfo[9] = stem == "TEENS" ? "YOUTH\\" : stem == "TWENTIES" ? "YOUTH\\OLDER\\" : "";
     state.userInfo[10] = coSysop;
     state.userInfo[14] = "A";
   }
