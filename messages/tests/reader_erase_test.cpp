@@ -61,16 +61,9 @@ TEST(ReaderErase, NamesCountWholeAndACallerWithoutARecordErasesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReaderBoard b;
-    b.state.firstName() = c.first;
-    b.state.lastName() = c.last;
-    b.state.userRecordNumber() = c.record;
+    b.AsCaller(c.first, c.last, c.record);
     b.Post("GENERAL", c.from, c.to, "Hello");
-    b.InBase("GENERAL");
-    if (c.record == 0) {
-      b.Answer({"GENERAL\r", "K", "1\r", "\r", "\r"});
-    } else {
-      b.Answer({"K", "1\r", "\r", "\r"});
-    }
+    b.AnswerInGeneral({"K", "1\r", "\r", "\r"});
     b.RunReader();
     EXPECT_EQ(b.Header("GENERAL", 1)[1] == 'I', c.may) << b.Said();
     EXPECT_EQ(b.Said().find("Not your message") == std::string::npos, c.may);

@@ -148,16 +148,11 @@ TEST(ReaderReading, OnlyTheWholeNameOfTheAddresseeReceives) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReaderBoard b;
-    b.state.firstName() = c.first;
-    b.state.lastName() = c.last;
-    b.state.userRecordNumber() = c.record;
+    b.AsCaller(c.first, c.last, c.record);
     b.Post("GENERAL", "MARY ROE,2", "ANN LEEDS,5", "Private");
-    b.InBase("GENERAL");
-    if (c.record == 0) {
-      b.Answer({"GENERAL\r", "R", "1\r", "\r", "\r"});
-    } else {
-      b.Answer({"R", "1\r", "N", "\r", "\r"});
-    }
+    // (No reply question for a caller without a record.)
+    b.AnswerInGeneral(c.record ? std::vector<std::string>{"R", "1\r", "N", "\r", "\r"}
+                               : std::vector<std::string>{"R", "1\r", "\r", "\r"});
     b.RunReader();
     ASSERT_EQ(b.ShownNumbers(), (std::vector<long>{1})) << b.Said();
     EXPECT_EQ(b.Header("GENERAL", 1).substr(224, 6) == "[sent]", !c.receives);

@@ -99,17 +99,10 @@ TEST(ReaderFind, YourselfIsTheWholeNameAndNobodyForACallerWithoutARecord) {
   for (int32_t record : {4, 0}) {
     SCOPED_TRACE(record);
     ReaderBoard b;
-    b.state.firstName() = record ? "ANN" : "";
-    b.state.lastName() = record ? "LEE" : "";
-    b.state.userRecordNumber() = record;
+    b.AsCaller(record ? "ANN" : "", record ? "LEE" : "", record);
     b.Post("GENERAL", "MARY ROE,2", "ANN LEEDS,5", "To Ann Leeds");
     b.Post("GENERAL", "MARY ROE,2", "ANN LEE,4", "To Ann Lee");
-    b.InBase("GENERAL");
-    if (record) {
-      b.Answer({"F", "T", "\r", "N", "\r"});
-    } else {
-      b.Answer({"GENERAL\r", "F", "T", "\r", "\r", "\r"});
-    }
+    b.AnswerInGeneral({"F", "T", "\r", record ? "N" : "\r", "\r"});
     b.RunReader();
     EXPECT_EQ(b.ShownNumbers(), record ? std::vector<long>{2} : std::vector<long>{}) << b.Said();
   }
