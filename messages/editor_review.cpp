@@ -34,10 +34,11 @@ class TextDisplay {
         zeroRecord = true;
         break;
       }
-      // Padding at a record's end is no text; the join puts one blank between.
+      // Padding at a record's end is no text; the join puts one blank before each
+      // record, the first one too.
       std::string before = core::RightTrim(buffer_);
       std::string text = core::RightTrim(record);
-      buffer_ = before.empty() ? text : before + " " + text;
+      buffer_ = before + " " + text;
       m.key.clear();
       m.abortCheck = 1;
       Cut(false);
