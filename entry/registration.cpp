@@ -11,6 +11,7 @@
 #include "entry/logon.h"
 #include "entry/screening.h"
 #include "entry/show_text_file.h"
+#include "entry/system_def.h"
 #include "entry/welcome.h"
 
 namespace entry {
@@ -264,9 +265,14 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
   core::SessionState& s = m.s;
   core::Send(m, "Storing information...please wait");
   core::UserFile users(m.files);
+  const bool firstUser = users.RecordCount() == 0;
   long record = core::findFreeRecord(users, call.userTemplate, s);
   users.Write(record, call.userTemplate);
   core::Send(m, "For faster logins, Use --> " + s.firstName() + " " + s.lastName() + "," + core::Bare(record));
+  if (firstUser) {
+    NameTheSysop(m.files, s, s.firstName(), s.lastName());
+    core::Send(m, "You are the first user of this board, and so its sysop.");
+  }
   for (int i = 5; i <= 13; ++i) s.userText[size_t(i)].clear();
   s.userRecordNumber() = int16_t(record);
   core::loadUserRecord(call.userDef, users, record, s);

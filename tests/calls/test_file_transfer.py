@@ -158,7 +158,7 @@ class FileTransfer(unittest.TestCase):
                 self.assertEqual(c.receive(["rz", "-b"], got), 0)
                 c.expect("You have Downloaded 1 files, Transfer complete!")
                 with open(os.path.join(got, "PSALM23.TXT"), "rb") as f:
-                    self.assertEqual(f.read(), board.file("FILES/TEXTS/PSALM23.TXT"))
+                    self.assertEqual(f.read(), board.file("INFO/2/PSALM23.TXT"))
             # The caller hangs up: a receiver may still send its closing bytes for a
             # while (rz repeats its ZFIN when it missed the sender's "OO"), which
             # would be read as keys at the prompt.
