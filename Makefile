@@ -2,7 +2,7 @@
 # make test  builds everything with sanitizers and runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-test bench clean
+.PHONY: run test deps build build-test bench fuzz clean
 
 deps:
 	@scripts/deps.sh
@@ -24,8 +24,12 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	scripts/bench.sh build-bench
 
+# Every fuzz target for FUZZ_SECONDS (default 60) each; see scripts/fuzz.sh.
+fuzz:
+	scripts/fuzz.sh
+
 run: build
 	scripts/run-board.sh build
 
 clean:
-	rm -rf build build-test build-bench run-board
+	rm -rf build build-test build-bench build-fuzz run-board

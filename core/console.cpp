@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/base/screen_text.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
@@ -50,24 +52,26 @@ void PagePause(Module& m, bool local) {
 }
 
 // Splits outLine at the last blank within the width; a line with no blank there
-// is broken hard at the width.
+// is broken hard at the width. Columns are what the caller sees: the attribute
+// sequences take none, and a break never falls inside one.
 void Wrap(Module& m) {
   size_t width = size_t(Width(m));
-  if (m.outLine.size() <= width) return;
+  const std::vector<size_t> at = VisiblePositions(m.outLine);
+  if (at.size() <= width) return;
   size_t p = width;  // 1-based column
-  while (p > 1 && m.outLine[p - 1] != ' ') --p;
-  if (m.outLine[p - 1] == ' ') {
-    m.carryLine = m.outLine.substr(p);
-    m.outLine.resize(p - 1);
+  while (p > 1 && m.outLine[at[p - 1]] != ' ') --p;
+  if (m.outLine[at[p - 1]] == ' ') {
+    m.carryLine = m.outLine.substr(at[p - 1] + 1);
+    m.outLine.resize(at[p - 1]);
   } else {
-    m.carryLine = m.outLine.substr(width);
-    m.outLine.resize(width);
+    m.carryLine = m.outLine.substr(at[width]);
+    m.outLine.resize(at[width]);
   }
 }
 
 void Center(Module& m) {
   if (m.centerFlag != 1) return;
-  long pad = RoundHalfEven((Width(m) - long(m.outLine.size())) / 2.0);
+  long pad = RoundHalfEven((Width(m) - long(VisibleLength(m.outLine))) / 2.0);
   if (pad > 0) m.outLine.insert(0, size_t(pad), ' ');
 }
 
@@ -304,11 +308,15 @@ void SendLine(Module& m) {
         MirrorLocal(m, "\r\n");
       }
     } else {
-      m.outLine = RightTrim(m.outLine);
+      m.outLine = VisibleRightTrim(m.outLine);
       Wrap(m);
       Center(m);
+      // A prompt too long for one line stays open on its last piece: the pieces
+      // before it are lines of their own.
+      const bool prompt = m.promptFlag == 1 && m.carryLine.empty();
+      if (prompt) m.lastPrompt = m.outLine;
       if (local) {
-        if (m.promptFlag == 1) {
+        if (prompt) {
           m.lineCount = 0;
           m.console.Print(m.outLine + " ");
           m.promptFlag = 0;
@@ -318,7 +326,6 @@ void SendLine(Module& m) {
         }
       } else {
         CheckCarrier(m);
-        bool prompt = m.promptFlag == 1;
         MirrorLocal(m, prompt ? m.outLine + " " : m.outLine + "\r\n");
         WriteCaller(m, prompt ? m.outLine + " " : m.outLine + std::string(kLineEnd));
         if (prompt) m.lineCount = 0;
@@ -374,6 +381,8 @@ void GetKey(Module& m) {
       std::swap(m.s.portNumber(), m.s.savedPortNumber());
       if (m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
       m.console.Cls();
+      ShowStatusLine(m);
+      RedrawPrompt(m);
       remote = true;
     } else {
       m.key = k;
@@ -410,8 +419,30 @@ void IdleTick(Module& m) {
   }
 }
 
+std::string PromptShownAgain(Module& m) {
+  if (m.lastPrompt.empty()) return "";
+  std::string text = m.lastPrompt + " ";
+  if (m.takingLine) text += m.options.passwordMode ? std::string(m.inputLine.size(), '*') : m.inputLine;
+  return text;
+}
+
+void RedrawPrompt(Module& m) {
+  const std::string text = PromptShownAgain(m);
+  if (text.empty()) return;
+  if (IsLocalCall(m)) {
+    m.console.Print(text);
+  } else {
+    WriteCaller(m, std::string(kLineEnd) + text);
+    MirrorLocal(m, text);
+  }
+}
+
 void LineInput(Module& m) {
   m.inputLine.clear();
+  struct Taking {
+    bool& flag;
+    ~Taking() { flag = false; }
+  } taking{m.takingLine = true};
   const bool entry = m.options.entryInput;
   for (;;) {
     GetKey(m);

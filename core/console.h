@@ -37,6 +37,12 @@ void CountGarbage(Module& m);
 // as SendLine does: what the line holds then is the modem's, not a key.
 void CheckKeyboard(Module& m);
 
+// The last prompt (and the line typed so far at it) shown again on the side that
+// now has the call: after the sysop has taken the call over or given it back.
+void RedrawPrompt(Module& m);
+// That prompt and line as text ("" when no prompt was shown yet).
+std::string PromptShownAgain(Module& m);
+
 // Helpers that set the module variables and call SendLine.
 void Send(Module& m, std::string_view text);          // one line
 void Prompt(Module& m, std::string_view text);        // text and a blank, no line end

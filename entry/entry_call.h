@@ -41,6 +41,7 @@ struct EntryCall {
   std::string todayDate;     // "YYMMDD"
   std::string logonTime;     // "hh:mm:ss"
   core::UserRecord recordText;
+  core::UserRecord recordAsRead;  // recordText as logon read it: what logon changed is written back
   long callTotal = 0;        // total calls, as counted by this call's log entry
   long logRecord = 0;
 };

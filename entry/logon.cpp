@@ -84,7 +84,7 @@ void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
     }
   }
   core::UserFile users(m.files);
-  users.Write(s.userRecordNumber(), call.recordText);
+  users.WriteChanges(s.userRecordNumber(), call.recordAsRead, call.recordText);
   if (s.personalNotice() != 0) {
     ShowTextFile(m, core::Bare(s.userRecordNumber()) + ".INF");
     core::GetKey(m);
@@ -204,6 +204,7 @@ void LogonProper(core::Module& m, EntryCall& call, long record) {
   core::UserFile users(m.files);
   core::loadUserRecord(call.userDef, users, record, s);
   call.recordText = users.Read(record);
+  call.recordAsRead = call.recordText;
 
   bool keepAllowances = false;
   if (s.accessLevel() <= 4 && s.dropFlag() != 0 && s.expiryDate() != "000000") {

@@ -265,9 +265,25 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
   core::SessionState& s = m.s;
   core::Send(m, "Storing information...please wait");
   core::UserFile users(m.files);
-  const bool firstUser = users.RecordCount() == 0;
-  long record = core::findFreeRecord(users, call.userTemplate, s);
-  users.Write(record, call.userTemplate);
+  long record = 0;
+  bool taken = false;
+  bool firstUser = false;
+  {
+    // A caller on another node may have registered meanwhile, even under this very
+    // name: the name is looked for again and the record chosen with the whole file
+    // locked, so two new users never share a record or a name.
+    platform::RecordLock lock = users.LockAll();
+    taken = NameTaken(m, s.firstName(), s.lastName());
+    if (!taken) {
+      firstUser = users.RecordCount() == 0;
+      record = core::findFreeRecord(users, call.userTemplate, s);
+      users.Write(record, call.userTemplate);
+    }
+  }
+  if (taken) {
+    core::Send(m, "That name is already registered");
+    RefuseApplication(m, call);
+  }
   core::Send(m, "For faster logins, Use --> " + s.firstName() + " " + s.lastName() + "," + core::Bare(record));
   if (firstUser) {
     NameTheSysop(m.files, s, s.firstName(), s.lastName());

@@ -23,21 +23,21 @@ SystemDefRead ReadSystemDef(const platform::DosFiles& files, core::SessionState&
     throw;
   }
   try {
-    s.portNumber() = int32_t(in->InputNumber());
+    s.portNumber() = core::Whole<int32_t>(in->InputNumber());
     for (int i = 1; i <= 16; ++i) s.systemText[size_t(i)] = in->LineInput();
-    for (int i = 1; i <= 16; ++i) s.commandLevel[size_t(i)] = int16_t(in->InputNumber());
-    s.timeValue[1] = int32_t(in->InputNumber());
-    s.timeValue[2] = int32_t(in->InputNumber());
-    s.mailEvent1() = int32_t(in->InputNumber());
-    s.mailEvent2() = int32_t(in->InputNumber());
-    s.sleepEndMinute() = int32_t(in->InputNumber());
-    def.cursorVisible = int(in->InputNumber());
-    def.cursorStartLine = int(in->InputNumber());
-    def.cursorStopLine = int(in->InputNumber());
-    s.sleepStartMinute() = int32_t(in->InputNumber());
-    s.jobEventMinute() = int32_t(in->InputNumber());
-    s.chatLineMinute = int32_t(in->InputNumber());
-    s.systemLong15 = int32_t(in->InputNumber());
+    for (int i = 1; i <= 16; ++i) s.commandLevel[size_t(i)] = core::Whole<int16_t>(in->InputNumber());
+    s.timeValue[1] = core::Whole<int32_t>(in->InputNumber());
+    s.timeValue[2] = core::Whole<int32_t>(in->InputNumber());
+    s.mailEvent1() = core::Whole<int32_t>(in->InputNumber());
+    s.mailEvent2() = core::Whole<int32_t>(in->InputNumber());
+    s.sleepEndMinute() = core::Whole<int32_t>(in->InputNumber());
+    def.cursorVisible = core::Whole<int>(in->InputNumber());
+    def.cursorStartLine = core::Whole<int>(in->InputNumber());
+    def.cursorStopLine = core::Whole<int>(in->InputNumber());
+    s.sleepStartMinute() = core::Whole<int32_t>(in->InputNumber());
+    s.jobEventMinute() = core::Whole<int32_t>(in->InputNumber());
+    s.chatLineMinute = core::Whole<int32_t>(in->InputNumber());
+    s.systemLong15 = core::Whole<int32_t>(in->InputNumber());
     for (int i = 1; i <= 18; ++i) def.modemLine[size_t(i)] = in->LineInput();
   } catch (const core::BoardError& e) {
     if (e.code() == core::kInputPastEnd) return SystemDefRead::kCutShort;

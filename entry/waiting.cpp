@@ -19,6 +19,7 @@ using core::Module;
 namespace {
 
 constexpr double kBlankSeconds = 10;
+constexpr double kNoticeSeconds = 2;
 
 void Show(Module& m, std::string_view text) { m.console.PrintLine(text); }
 
@@ -81,11 +82,22 @@ std::optional<std::string> FindBatchFile(Module& m) {
 void RunBatchFile(Module& m) {
   const auto batch = FindBatchFile(m);
   if (!batch) {
+    // The screen is drawn again next: the sysop gets a moment to read this.
     Show(m, "BBSJOB not found");
+    m.clock.Pause(kNoticeSeconds);
     return;
   }
   // Running the sysop's batch file is the job, so it goes to the shell as it is.
   core::RunBatchJob(m, *batch);
+  // The job wrote on the sysop's terminal past the screen the board keeps.
+  m.console.Redraw();
+}
+
+// A minute of the day as the clock shows it, "hh:mm".
+std::string MinuteText(int minute) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", (minute / 60) % 24, minute % 60);
+  return text;
 }
 
 void SleepScreen(Wick& w, double& blankAt) {
@@ -94,10 +106,11 @@ void SleepScreen(Wick& w, double& blankAt) {
   m.console.Cls();
   if (m.s.viewCallerSwitch() <= 0) return;
   m.console.Locate(10, 14);
-  char minutes[32];
-  std::snprintf(minutes, sizeof minutes, " %.7g ", m.clock.Timer() / 60.0);
-  Show(m, std::string("Time is") + minutes + "   System is in SLEEP mode till " +
-              core::Printed(m.s.sleepEndMinute()));
+  // The time as a time, and the end of the sleep when there is one (0 is none:
+  // the sleep lasts until the sysop's O).
+  std::string line = "Time is " + TimeText(m) + "   System is in SLEEP mode";
+  if (m.s.sleepEndMinute() > 0) line += " till " + MinuteText(m.s.sleepEndMinute());
+  Show(m, line);
   Show(m, "");
   for (const char* line : {"   L for LOCAL logon", "   J to run BBSJOB.BAT File", "   O go back ONLINE",
                            "   M to get Netmail", "   X to EXIT "})

@@ -1,5 +1,6 @@
 #include "files/area.h"
 
+#include "core/base/screen_text.h"
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
@@ -23,10 +24,12 @@ bool IsExpert(Module& m) { return m.s.expertMode() == 1; }
 std::string FullLine(Module& m, const InfoEntry& e, const AreaStyle& style) {
   auto& s = m.s;
   std::string line;
+  // The name field is 12 columns of the caller's screen: the colours take none, and
+  // the cut falls in the name and its dots, never in a colour.
   if (style.newsForms) {
-    line = (s.attr(9) + e.name + s.attrNormal() + "...........").substr(0, 12) + "(";
+    line = core::VisibleLeft(s.attr(9) + e.name + s.attrNormal() + "...........", 12) + "(";
   } else {
-    line = (s.attr(9) + e.name + "...........").substr(0, 12) + s.attrNormal() + "(";
+    line = core::VisibleLeft(s.attr(9) + e.name + "...........", 12) + s.attrNormal() + "(";
   }
   line += e.type == "D" ? "DIR" : "TXT";
   if (s.accessLevel() == 9) return line + ":" + core::Signed(e.level) + ")  " + s.attr(11) + e.description;
@@ -172,7 +175,7 @@ std::vector<InfoEntry> ReadSection(Module& m, std::string_view section, bool* fo
       e.name = in.InputItem();
       if (e.name == "*") break;
       if (!in.Eof()) e.type = in.InputItem();
-      if (!in.Eof()) e.level = int(in.InputNumber());
+      if (!in.Eof()) e.level = core::Whole<int>(in.InputNumber());
       if (!in.Eof()) e.description = in.InputItem();
       e.atEnd = in.Eof();
       entries.push_back(std::move(e));
@@ -184,9 +187,9 @@ std::vector<InfoEntry> ReadSection(Module& m, std::string_view section, bool* fo
 
 std::string Banner(Module& m, const AreaStyle& style) {
   auto& s = m.s;
+  // The colours take no room on the caller's screen: both rules are n wide.
   long n = long(core::RoundHalfEven((s.terminalWidth() - style.bannerSpan) / 2.0));
-  return s.attr(8) + Repeat('=', n - long(s.attr(8).size())) + style.banner +
-         Repeat('=', n - long(s.attrNormal().size())) + s.attrNormal();
+  return s.attr(8) + Repeat('=', n) + style.banner + Repeat('=', n) + s.attrNormal();
 }
 
 AreaNext ShowMenu(Module& m, AreaState& a, const AreaStyle& style, const AreaActions& act) {

@@ -191,11 +191,11 @@ bool RunTransfer(Module& m, FileVisit& v, int number, bool send, const CommandPa
 }
 
 long RaiseUserCount(Module& m, size_t offset) {
-  core::UserFile users(m.files);
-  core::UserRecord record = users.Read(m.s.userRecordNumber());
-  long count = record.NumberField(offset, 3) + 1;
-  record.SetNumberField(offset, 3, count);
-  users.Write(m.s.userRecordNumber(), record);
+  long count = 0;
+  core::UserFile(m.files).Update(m.s.userRecordNumber(), [&](core::UserRecord& record) {
+    count = record.NumberField(offset, 3) + 1;
+    record.SetNumberField(offset, 3, count);
+  });
   return count;
 }
 

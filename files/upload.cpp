@@ -51,7 +51,7 @@ long AskAddressee(Module& m) {
     const std::string answer = core::Upper(m.inputLine);
     if (answer.empty()) return 1;
     size_t comma = answer.find(',', 1);
-    long number = long(core::Val(comma != std::string::npos && comma >= 1 ? answer.substr(comma + 1) : answer));
+    long number = long(core::ValInt(comma != std::string::npos && comma >= 1 ? answer.substr(comma + 1) : answer));
     if (number != 0) {
       if (number >= 1 && number <= count) return number;
       core::Send(m, "There is no user number" + core::Signed(number));
@@ -85,7 +85,7 @@ void MoveFile(Module& m, const std::string& from, const std::string& name) {
   core::Send(m, "");
   core::Prompt(m, s.attrNormal() + "Choose Directory Number:" + s.attr(7));
   core::LineInput(m);
-  const long k = long(core::Val(m.inputLine));
+  const long k = long(core::ValInt(m.inputLine));
   const std::string to = k >= 5 && k <= 16 ? s.systemText[size_t(k)] + name : "";
   if (to.empty() || s.systemText[size_t(k)].empty() || m.files.Exists(to)) {
     core::Send(m, s.attrNormal() + "none chosen");
@@ -215,11 +215,10 @@ AreaNext Upload(Module& m, FileVisit& v) {
   if (s.userRecordNumber() > 0) count = RaiseUserCount(m, core::UserRecord::kUploadCountOffset);
   s.uploadCount() = int16_t(count);
   if (addressee > 0) {
-    core::UserFile users(m.files);
-    core::UserRecord rec = users.Read(addressee);
-    rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
-                       rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + long(received.size()));
-    users.Write(addressee, rec);
+    core::UserFile(m.files).Update(addressee, [&](core::UserRecord& rec) {
+      rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
+                         rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + long(received.size()));
+    });
   }
   m.clock.Pause(1);
   m.lineCount = 0;
@@ -242,10 +241,11 @@ void WaitingFilesNotice(Module& m) {
   if (s.userRecordNumber() <= 0) return;
   core::UserFile users(m.files);
   if (s.userRecordNumber() > users.RecordCount()) return;
-  core::UserRecord rec = users.Read(s.userRecordNumber());
-  const long waiting = rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1);
-  rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 0);
-  users.Write(s.userRecordNumber(), rec);
+  long waiting = 0;
+  users.Update(s.userRecordNumber(), [&](core::UserRecord& rec) {
+    waiting = rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1);
+    rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 0);
+  });
   if (waiting <= 0) return;
   core::Send(m, "");
   core::Send(m, "The following files are waiting for you to download");

@@ -19,7 +19,8 @@ std::string BaseFileName(std::string_view messageDir, std::string_view stem,
 
 MessageBase::MessageBase(platform::DosFiles& files, std::string_view messageDir,
                          std::string_view stem)
-    : stem_(core::RightTrim(stem)),
+    : files_(files),
+      stem_(core::RightTrim(stem)),
       msg_(std::make_unique<platform::RecordFile>(
           files, BaseFileName(messageDir, stem, ".MSG"), kMessageRecordLength)),
       idx_(std::make_unique<platform::RecordFile>(
@@ -100,9 +101,26 @@ void MessageBase::Flush() {
   idx_->Flush();
 }
 
+void MessageBase::Lock() {
+  if (!lock_) lock_.emplace(platform::RecordLock::Whole(files_, msg_->dosName()));
+}
+
 CheckReport MessageBase::Check(long level, RepairVariant variant,
                                const std::function<void()>& beforeRepair) {
   CheckReport report;
+  if (Consistent(level, variant, report)) return report;
+  if (beforeRepair) beforeRepair();
+  // What looks broken may be another node's save half done: the repair waits for
+  // that save and looks again once it is whole.
+  std::optional<platform::RecordLock> lock;
+  if (!lock_) lock.emplace(platform::RecordLock::Whole(files_, msg_->dosName()));
+  report = CheckReport{};
+  if (Consistent(level, variant, report)) return report;
+  Repair(level, variant, report);
+  return report;
+}
+
+bool MessageBase::Consistent(long level, RepairVariant variant, CheckReport& report) {
   level_ = level;
   bool consistent = false;
   report.newBase = msg_->Length() == 0;
@@ -122,13 +140,8 @@ CheckReport MessageBase::Check(long level, RepairVariant variant,
       }
     }
   }
-  if (consistent) {
-    count_ = report.count;
-    return report;
-  }
-  if (beforeRepair) beforeRepair();
-  Repair(level, variant, report);
-  return report;
+  if (consistent) count_ = report.count;
+  return consistent;
 }
 
 void MessageBase::Repair(long level, RepairVariant variant, CheckReport& report) {

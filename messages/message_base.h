@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/platform/dos_files.h"
+#include "core/platform/record_lock.h"
 #include "messages/message_records.h"
 
 namespace messages {
@@ -73,6 +74,11 @@ class MessageBase {
   std::optional<std::vector<std::string>> WholeTextAt(long record,
                                                       const MessageHeader& header) const;
 
+  // Holds the base's lock from now until the base is closed: a save takes its
+  // number and writes every record of the message under it. A repair takes it
+  // for its own time when it is not held.
+  void Lock();
+
   platform::RecordFile& msg() { return *msg_; }
   platform::RecordFile& idx() { return *idx_; }
   const platform::RecordFile& msg() const { return *msg_; }
@@ -83,7 +89,11 @@ class MessageBase {
  private:
   void WriteIndex(long k, long record);
   void Repair(long level, RepairVariant variant, CheckReport& report);
+  // The first half of the check: true when the count and the index agree.
+  bool Consistent(long level, RepairVariant variant, CheckReport& report);
 
+  platform::DosFiles& files_;
+  std::optional<platform::RecordLock> lock_;
   std::string stem_;
   std::unique_ptr<platform::RecordFile> msg_;
   std::unique_ptr<platform::RecordFile> idx_;

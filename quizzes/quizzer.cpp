@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
+#include "core/platform/record_lock.h"
 #include "core/supervision.h"
 
 namespace quizzes {
@@ -111,15 +112,32 @@ void AskQuestion(Quiz& q, const QuizQuestionRecord& r) {
   core::GetKey(m);
   q.window += 8;
 }
-
 void StoreScore(Quiz& q) {
   Module& m = q.m;
+  const long number = m.s.userRecordNumber();
+  // The score is read, added to and written back with the file locked, and
+  // only then told: a slow caller must not hold the lock.
+  std::optional<platform::RecordLock> lock;
+  if (number >= 1) lock.emplace(platform::RecordLock::Whole(m.files, kScoreFile));
   QuizScoreRecord r = PlayerRecord(q);
   const long correct = r.correct() + q.correct;
   const long total = r.total() + q.asked;
   const long percent = Nearest(100.0 * double(correct) / double(total));
   const long handicap = Nearest(15 - double(percent) / 10);
   const long plays = r.plays() + 1;
+  if (number >= 1) {
+    const platform::Date d = m.clock.Today();
+    r.SetUserNumber(number);
+    r.SetNames(m.s.firstName(), m.s.lastName());
+    r.SetCorrect(correct);
+    r.SetTotal(total);
+    r.SetHandicap(handicap);
+    r.SetPercent(percent);
+    r.SetPlays(plays);
+    r.SetDate(core::DateText(d.year, d.month, d.day).substr(0, 6) + core::Right(core::Bare(d.year), 2));
+    ScoreFile(m.files).Write(number, r);
+    lock.reset();
+  }
   Send(m, "Your new handicap is " + Signed(handicap) + " seconds per question");
   Send(m, "");
   Send(m, "Your overall results: ");
@@ -127,24 +145,9 @@ void StoreScore(Quiz& q) {
   Send(m, "Total Questions -  " + Signed(total));
   Send(m, "Percent Correct -  " + Signed(percent));
   Send(m, "");
-  const long number = m.s.userRecordNumber();
-  if (number < 1) {
-    // A caller without a user record has no record here either.
-    Send(m, "(scores are kept for registered callers only)");
-    return;
-  }
-  const platform::Date d = m.clock.Today();
-  r.SetUserNumber(number);
-  r.SetNames(m.s.firstName(), m.s.lastName());
-  r.SetCorrect(correct);
-  r.SetTotal(total);
-  r.SetHandicap(handicap);
-  r.SetPercent(percent);
-  r.SetPlays(plays);
-  r.SetDate(core::DateText(d.year, d.month, d.day).substr(0, 6) + core::Right(core::Bare(d.year), 2));
-  ScoreFile(m.files).Write(number, r);
+  // A caller without a user record has no record here either.
+  if (number < 1) Send(m, "(scores are kept for registered callers only)");
 }
-
 void EndGame(Quiz& q) {
   if (q.gameLength == 5) return;  // a trial run counts nowhere
   Module& m = q.m;

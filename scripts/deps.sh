@@ -6,6 +6,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           ckermit arc)
 # The benchmarks compare the text search with ripgrep; only they need it.
 if [ "${1:-}" = bench ]; then packages+=(ripgrep); fi
+# The fuzz targets need clang with libFuzzer (16: the first to build our source_location).
+if [ "${1:-}" = fuzz ]; then packages+=(clang-16 libclang-rt-16-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

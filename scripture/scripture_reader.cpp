@@ -244,6 +244,26 @@ std::vector<std::string> BookList(const BookTable& table) {
   return names;
 }
 
+std::vector<std::string> BookListLines(const BookTable& table, size_t column, size_t gap, size_t longest,
+                                       size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const std::string& name : BookList(table)) {
+    std::string entry = core::PadRight(name, std::max(column, name.size())) + std::string(gap, ' ');
+    if (!line.empty() && core::RightTrim(line + entry).size() > width) {
+      lines.push_back(core::RightTrim(line));
+      line.clear();
+    }
+    line += entry;
+    if (line.size() > longest) {
+      lines.push_back(core::RightTrim(line));
+      line.clear();
+    }
+  }
+  lines.push_back(core::RightTrim(line));
+  return lines;
+}
+
 std::string BookSpellingLine(std::string_view typed) {
   return "Check book spelling -->" + core::RightTrim(typed) + " ";
 }

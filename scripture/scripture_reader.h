@@ -101,6 +101,13 @@ std::string ReadBlock(const ScriptureFiles& sf, int block);
 
 // The names of books 1..66 in order, each with its final blank.
 std::vector<std::string> BookList(const BookTable& table);
+// The book list as lines of the caller's screen: each book's entry is its name
+// padded with blanks to `column` characters and followed by `gap` blanks; a line
+// longer than `longest` ends there, and an entry that would take the line past
+// `width` begins the next one, so a name is never broken. Trailing blanks are
+// removed; the last line is what is left at the end (it may be empty).
+std::vector<std::string> BookListLines(const BookTable& table, size_t column, size_t gap, size_t longest,
+                                       size_t width);
 
 // The lines of refusal, as the caller sees them.
 std::string BookSpellingLine(std::string_view typed);

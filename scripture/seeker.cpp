@@ -139,16 +139,9 @@ void ChooseTranslation(Seeker& k) {
 }
 
 void SendBookList(Seeker& k) {
+  const size_t width = static_cast<size_t>(std::max(1, Width(k.m)));
   const size_t longest = static_cast<size_t>(std::max(0, Width(k.m) - 8));
-  std::string line;
-  for (const std::string& name : BookList(k.sf.table)) {
-    line += name + "   ";
-    if (line.size() > longest) {
-      core::Send(k.m, core::RightTrim(line));
-      line.clear();
-    }
-  }
-  core::Send(k.m, core::RightTrim(line));
+  for (const std::string& line : BookListLines(k.sf.table, 0, 3, longest, width)) core::Send(k.m, line);
 }
 
 void ReferenceLookup(Seeker& k) {

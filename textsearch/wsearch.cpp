@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/base/board_error.h"
+#include "core/base/screen_text.h"
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
@@ -111,7 +112,7 @@ void SearchBoardFiles(core::Module& m, const std::string& upperText) {
     if (namesOnly) {
       core::Prompt(m, s.attr(9) + name + s.attrNormal() + ",");
     } else {
-      core::Send(m, s.attr(9) + core::Left(name + " ->" + s.attr(11) + context, 72) + s.attrNormal());
+      core::Send(m, s.attr(9) + core::VisibleLeft(name + " ->" + s.attr(11) + context, 72) + s.attrNormal());
     }
   };
   steps.stop = [&] { return m.key == kAbort; };

@@ -12,7 +12,11 @@ std::string FieldText(std::string_view record, FixedField field) {
 }
 
 long FieldNumber(std::string_view record, FixedField field) {
-  return static_cast<long>(ValInt(FieldText(record, field)));
+  // The board's counters are BASIC integers: a field whose text reads as more (an
+  // exponent such as "9E99" in a damaged record) is held to that range, so that a
+  // count taken from it can still be raised and written back.
+  constexpr long long kLimit = 2147483647;
+  return static_cast<long>(std::clamp(ValInt(FieldText(record, field)), -kLimit, kLimit));
 }
 
 void OverlayField(std::string& record, FixedField field, std::string_view value) {

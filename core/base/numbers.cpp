@@ -1,5 +1,7 @@
 #include "core/base/numbers.h"
 
+#include "core/base/board_error.h"
+
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -91,6 +93,10 @@ long long ValInt(std::string_view text) {
   if (v >= 9.2e18) return std::numeric_limits<long long>::max();
   if (v <= -9.2e18) return std::numeric_limits<long long>::min();
   return static_cast<long long>(v);
+}
+
+void ThrowOverflow(double value, std::source_location where) {
+  throw BoardError(kOverflow, "number out of range: " + std::to_string(value), where);
 }
 
 long ElapsedSeconds(double startSeconds, double nowSeconds) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,18 @@ long long RoundHalfEven(double x);
 double Val(std::string_view text);
 // Val cut to a whole number (towards zero) and kept inside the range of long long.
 long long ValInt(std::string_view text);
+
+// BASIC's Overflow (error 6) for a number that does not fit where it is kept.
+[[noreturn]] void ThrowOverflow(double value, std::source_location where);
+// A number kept in an integer variable of type T, as BASIC keeps it: cut towards
+// zero, and Overflow, naming the caller's line, when it does not fit.
+template <class T>
+T Whole(double value, std::source_location where = std::source_location::current()) {
+  constexpr double low = double(std::numeric_limits<T>::min()) - 1;
+  constexpr double high = double(std::numeric_limits<T>::max()) + 1;
+  if (!(value > low && value < high)) ThrowOverflow(value, where);
+  return static_cast<T>(value);
+}
 
 // The clock text "hh:mm:ss" for a number of seconds since midnight.
 std::string ClockText(long secondsSinceMidnight);

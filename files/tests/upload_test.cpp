@@ -18,7 +18,7 @@ TEST(FilesUpload, LowGrantGoesToTheHoldingAreaWithADescriptionInItsBounds) {
   b.Visit();
   EXPECT_THAT(b.Said(), Not(HasSubstr("Send to PRIVATE area?")));
   ASSERT_EQ(b.programs.runs.size(), 1u);
-  EXPECT_EQ(b.programs.runs[0], (std::vector<std::string>{"rz"}));  // never told to overwrite
+  EXPECT_EQ(b.programs.runs[0], (std::vector<std::string>{"rz", "-R", "-R", "-p"}));  // no paths, no overwriting
   EXPECT_EQ(b.dir.Read("FILES/PRIVATE/SERMON.TXT"), std::string(2048, 's'));
   EXPECT_THAT(b.Said(), HasSubstr("Limited to 26 characters"));
   EXPECT_THAT(b.Said(), HasSubstr("Enter some DESCRIPTION or file will be deleted!"));
