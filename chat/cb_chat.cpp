@@ -340,8 +340,7 @@ void CbChat(Module& m) {
     ChatLoop(c);
   } catch (const core::BoardError& e) {
     if (m.s.viewCallerSwitch() > 0)
-      m.console.SetStatusLine("Error " + std::to_string(e.code()) + " in line " +
-                              std::to_string(e.line()) + " check it out");
+      m.console.SetStatusLine(core::ErrorStatusText(e.code(), e.line()));
     // The second caller is not left on a line nobody serves.
     try {
       if (c.lines.line2) c.lines.HangUpLine2();

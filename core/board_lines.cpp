@@ -83,6 +83,7 @@ PortContext MakePortContext(Module& m, ModemBlock modem) {
 void AttachBoardLines(Module& m) {
   const platform::HostDef def = platform::LoadHostDef(m.files.HostPath("HOST.DEF"));
   ProblemsSlot() = def.problems;
+  m.clock.ScalePauses(def.pauseScale);
   for (const auto& [letter, dir] : def.drives) m.files.MapDrive(letter, dir);
   if (!PortsSlot()) {
     PortsSlot() = std::make_unique<platform::Ports>(def, m.clock);

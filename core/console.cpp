@@ -1,6 +1,7 @@
 #include "core/console.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ constexpr char kReturn = 13;
 constexpr std::string_view kLeftArrow{"\0K", 2};
 constexpr std::string_view kLocalRubOut = "\x1d \x1d";  // cursor-left, blank, cursor-left
 constexpr double kIdleTickSeconds = 20;
+// How often a key wait looks at an armed second line, whose ring does not wake the
+// caller's line: a second caller is answered while the phone still rings.
+constexpr double kSecondLineLook = 0.2;
 // The longest line a caller can type; what comes after it is dropped unseen.
 constexpr size_t kLongestInput = 255;
 
@@ -185,7 +189,8 @@ void GetKeyRemote(Module& m) {
       IdleTick(m);
       continue;
     }
-    WaitForCallerOrSysop(m, kIdleTickSeconds - sinceTick);
+    const double wait = kIdleTickSeconds - sinceTick;
+    WaitForCallerOrSysop(m, m.s.secondLineState == 2 ? std::min(wait, kSecondLineLook) : wait);
   }
   m.timeoutCount = 0;
 }
@@ -200,23 +205,68 @@ void WriteCaller(Module& m, std::string_view bytes) {
   WaitForOutputRoom(m);
 }
 
+namespace {
+
+// The sysop's escape key while the board waits on the caller's line; true when it
+// was pressed (and served).
+bool ServeSysopEscape(Module& m) {
+  if (m.console.KeyIn() != std::string(1, kEscape)) return false;
+  if (m.options.onSysopEscape) {
+    m.options.onSysopEscape(m);
+  } else {
+    SysopInterrupt(m);
+  }
+  return true;
+}
+
+// How long SendLine waits on a caller who takes nothing of the text before it goes
+// on (the line's own stall rule then decides whether the caller is gone).
+constexpr double kCallerReadPatience = 5.0;
+constexpr double kCallerReadTick = 0.02;
+
+}  // namespace
+
 void WaitForOutputRoom(Module& m) {
   // A caller who does not read holds up only the caller: the sysop's keys, the
   // carrier and (on the modem's own thread) the other callers are served meanwhile,
   // and a caller who takes nothing for the line's stall time is gone.
   for (int guard = 0; guard < 100000; ++guard) {
     if (IsLocalCall(m) || !m.callerLine || m.callerLine->Pending() <= kOutputQueueLimit) return;
-    if (m.console.KeyIn() == std::string(1, kEscape)) {
-      if (m.options.onSysopEscape) {
-        m.options.onSysopEscape(m);
-      } else {
-        SysopInterrupt(m);
-      }
-      continue;
-    }
+    if (ServeSysopEscape(m)) continue;
     m.callerLine->WaitToSend(m.console.hasTerminal() ? m.console.keyboardFd() : -1, 1.0);
     // A caller gone meanwhile (or stalled too long) leaves the module now.
     CheckCarrier(m);
+  }
+}
+
+void WaitForCallerToRead(Module& m) {
+  if (IsLocalCall(m) || !m.callerLine) return;
+  size_t unread = m.callerLine->Unread();
+  if (unread <= kCallerWindow) return;
+  using Steady = std::chrono::steady_clock;
+  auto progress = Steady::now();
+  const int keyboard = m.console.hasTerminal() ? m.console.keyboardFd() : -1;
+  for (int guard = 0; guard < 100000; ++guard) {
+    // A key typed meanwhile goes back to the routine sending the text, which looks
+    // for it between lines.
+    if (CallerKeyWaiting(m)) return;
+    if (ServeSysopEscape(m)) continue;
+    CheckCarrier(m);
+    size_t now = m.callerLine->Unread();
+    if (now <= kCallerWindow) return;
+    if (now < unread) {
+      unread = now;
+      progress = Steady::now();
+    } else if (std::chrono::duration<double>(Steady::now() - progress).count() >= kCallerReadPatience) {
+      return;
+    }
+    // What the system holds drains without a wake-up of its own: a short sleep that
+    // still wakes for the caller's keys and the sysop's.
+    if (keyboard >= 0) {
+      m.callerLine->WaitAlso(keyboard, kCallerReadTick);
+    } else {
+      m.callerLine->Wait(kCallerReadTick);
+    }
   }
 }
 
@@ -334,6 +384,7 @@ void SendLine(Module& m) {
           m.promptFlag = 0;
         } else {
           NullsPause(m);
+          WaitForCallerToRead(m);
         }
       }
       m.outLine.clear();
@@ -374,7 +425,7 @@ void GetKey(Module& m) {
       CheckSecondLineRing(m);
       k = m.console.KeyIn();
       if (!k.empty()) break;
-      m.console.WaitKey(m.clock, 1.0);
+      m.console.WaitKey(m.clock, m.s.secondLineState == 2 ? kSecondLineLook : 1.0);
     }
     if (k == std::string(1, kEscape) && m.s.baudRate() > 0) {
       // The sysop gives a taken-over call back to the caller.

@@ -185,6 +185,10 @@ void RestartEntry(Module&, std::source_location where) {
   throw HandOverSignal{HandOverTarget{std::string(kEntryProgram), false, int(where.line())}};
 }
 
+std::string ErrorStatusText(int code, int line) {
+  return "Error " + Bare(code) + " in line " + Bare(line) + " check it out";
+}
+
 std::string ErrorLogLine(Module& m, int code, int line) {
   if (m.info.errorLine) return m.info.errorLine(m, code, line);
   return m.info.errorTitle + Printed(code) + " in line" + Printed(line) + " by " +

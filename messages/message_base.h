@@ -27,6 +27,7 @@ struct CheckReport {
   long countBefore = 0;        // the count .MSG record 1 held
   long count = 0;              // the count after the check
   long droppedMessages = 0;    // counted in record 1 but with no whole message behind
+  long damagedMessages = 0;    // kept with their numbers, their headers unreadable
   bool endMarkerWritten = false;
 };
 

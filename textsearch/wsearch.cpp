@@ -35,7 +35,7 @@ void Banner(core::Module& m) {
 // The sysop sees the error on the bottom line, and what a full disk or directory means.
 void ShowError(core::Module& m, int code, int line) {
   if (m.s.viewCallerSwitch() > 0)
-    m.console.SetStatusLine("Error " + core::Bare(code) + " in line " + core::Bare(line) + " check it out");
+    m.console.SetStatusLine(core::ErrorStatusText(code, line));
   if (code == core::kDiskFull) m.console.PrintLine("DISK IS FULL");
   if (code == core::kDirectoryFull) m.console.PrintLine("DIRECTORY IS FULL");
 }

@@ -88,6 +88,10 @@ int Check(platform::DosFiles& files, const std::string& stem, long level) {
       std::printf("%s: header counted %ld, %ld of them with no whole message (dropped)\n",
                   stem.c_str(), report.countBefore, report.droppedMessages);
     }
+    if (report.damagedMessages > 0) {
+      std::printf("%s: %ld message(s) with a damaged header kept their numbers\n", stem.c_str(),
+                  report.damagedMessages);
+    }
     if (report.endMarkerWritten) std::printf("%s: end marker was missing; written\n", stem.c_str());
   }
   return 0;

@@ -15,6 +15,8 @@
 namespace platform {
 namespace {
 
+constexpr std::string_view kPauseScaleKey = "TEST PAUSE SCALE";
+
 std::string Trimmed(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
@@ -129,6 +131,14 @@ HostDef ParseHostDef(std::string_view text) {
         def.ports[key[3] - '1'] = ParsePortBackend(value);
       } catch (const std::invalid_argument& e) {
         problem(key + ": " + e.what());
+      }
+    } else if (key == kPauseScaleKey) {
+      double scale = 0;
+      auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
+      if (ec != std::errc() || p != value.data() + value.size() || !(scale > 0 && scale <= 1)) {
+        problem(key + " needs a number above 0 and at most 1");
+      } else {
+        def.pauseScale = scale;
       }
     } else if (key.size() == 2 && key[1] == ':' && key[0] >= 'A' && key[0] <= 'Z') {
       if (value.empty()) {

@@ -155,6 +155,19 @@ TEST(Quizzer, ANewPlayersGameIsScoredAndStored) {
   EXPECT_EQ(v.quiz.handicap, 5) << "the handicap in use for the rest of the visit";
 }
 
+// The game is stored when its last answer is in: a caller who drops at the key after
+// the session's lines, or at the page pause of the overall results, keeps it.
+TEST(Quizzer, AGameIsKeptByACallerWhoDropsDuringTheClosingTexts) {
+  for (const char* after : {"", " "}) {
+    Visit v;
+    v.line.Type("A" + Visit::Answers(25, "a") + after);
+    v.line.HangUpWhenKeysRunOut();
+    v.Play();
+    EXPECT_EQ(v.Stored(1).bytes(), std::string("1   JOHN         DOE             25   25   5 99+ 1  01-30-91"))
+        << "keys after the game: \"" << after << "\"";
+  }
+}
+
 TEST(Quizzer, AReturningPlayerAddsToTheRecordAndTheHandicapShrinks) {
   Visit v;
   ScoreFile(v.files).Write(1, Played(1, "JOHN", "DOE", 40, 50, 7, 2));
@@ -294,7 +307,7 @@ TEST(Quizzer, AFileErrorIsShownToTheSysopLoggedAndSendsTheCallerToTheMainMenu) {
   EXPECT_EQ(to.file, "WMENU.OVL");
   ASSERT_EQ(v.ErrorLog().size(), 1u);
   EXPECT_THAT(v.ErrorLog()[0], testing::StartsWith("QUIZZER Error"));
-  EXPECT_THAT(v.console.Row(25), testing::MatchesRegex("Error  53 in line  [0-9]+ check it out"));
+  EXPECT_THAT(v.console.Row(25), testing::MatchesRegex("Error 53 in line [0-9]+ check it out"));
 }
 
 }  // namespace

@@ -217,11 +217,13 @@ TEST_F(Reader, SecondTextFileIsOpenedOnlyForItsBooks) {
   EXPECT_THAT(Pieces("B39 1:2"), ElementsAre("2 Book 39 two "));
   EXPECT_EQ(sf_->textFileNumber, 1);
   EXPECT_THAT(Pieces("GEN 1:1"), ElementsAre("1 Gen 1 one "));
+  const int callLine = __LINE__ + 2;
   try {
     LookupReference(*sf_, "B40 1:1");
     FAIL() << "the missing second file was not opened";
   } catch (const core::BoardError& e) {
     EXPECT_EQ(e.code(), core::kFileNotFound);
+    EXPECT_EQ(e.line(), callLine) << "the line of the reading module's call";
   }
   Write("TST2.RND", file2_);
   EXPECT_THAT(Pieces("B40 1:1"), ElementsAre("1 Book 40 one "));
@@ -235,12 +237,17 @@ TEST_F(Reader, OpeningATranslationClosesTheOtherOnesTextFile) {
   EXPECT_EQ(sf_->textFileNumber, -1);
 }
 
+// The error names the reading module's own line, where it asked for the table.
 TEST_F(ScriptureDir, IndexThatCannotBeReadIsABoardError) {
+  int callLine = 0;
   auto codeOf = [&](const std::string& index) {
     if (!index.empty()) Write("BAD.IDX", index);
     try {
+      callLine = __LINE__ + 1;
       LoadBookTable(*sf_, "BAD");
     } catch (const core::BoardError& e) {
+      EXPECT_EQ(e.line(), callLine);
+      EXPECT_THAT(std::string(e.file()), ::testing::EndsWith("scripture_reader_test.cpp"));
       return e.code();
     }
     return 0;
