@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/file_replace.h"
 

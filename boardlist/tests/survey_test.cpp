@@ -3,9 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 
 #include "tests/support/dialogue.h"
+#include "tests/support/source_line.h"
 
 namespace boardlist {
 namespace {
@@ -173,24 +174,12 @@ TEST(BoardListSurvey, AMissingListIsLoggedAndNothingIsWritten) {
 namespace boardlist {
 namespace {
 
-// The line of `file` (under the source tree) that holds `text`, as the error log
-// names lines.
-int SourceLineOf(const std::string& file, const std::string& text) {
-  std::ifstream in(std::string(BOARD_SOURCE_DIR) + "/" + file);
-  int n = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++n;
-    if (line.find(text) != std::string::npos) return n;
-  }
-  return 0;
-}
-
 TEST(BoardListSurvey, AFileErrorNamesTheSurveysOwnLine) {
   Survey t;
   std::filesystem::remove(t.dir.path() / "BBS-SURV.TXT");
   t.line.Type("Y");
   t.Run(BoardListSurvey);
-  const int line = SourceLineOf("boardlist/survey.cpp", "ReadTextLines(m.files, names.survey)");
+  const int line = testing_support::SourceLineOf("boardlist/survey.cpp", "ReadTextLines(m.files, names.survey)");
   ASSERT_GT(line, 0);
   ASSERT_EQ(t.ErrorLog().size(), 1u);
   EXPECT_THAT(t.ErrorLog()[0], HasSubstr("Error 53  in line " + std::to_string(line) + " "));

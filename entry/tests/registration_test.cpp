@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "entry/tests/entry_fixture.h"
 #include "tests/support/file_size_limit.h"
 

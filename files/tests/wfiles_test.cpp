@@ -1,6 +1,7 @@
 // The file module's dialogues: the area walk, the search, downloads and their logs.
 #include "files/tests/files_fixture.h"
 #include "files/transfer_log.h"
+#include "tests/support/screen_check.h"
 
 namespace files_test {
 namespace {
@@ -41,6 +42,28 @@ TEST(FilesWalk, LevelNineSeesLevelsAndTheLastLineEntryCanBeChosen) {
   // Chosen by name: the search runs for it (and finds nothing).
   EXPECT_THAT(b.Said(), HasSubstr("Sorry, file not found in Text or Download Directories"));
   EXPECT_THAT(b.ErrorLog().back(), HasSubstr("File Transfer LASTONE File requested, not found by JOHN DOE"));
+}
+
+// With colour the catalogue's 12-column name field and the banner's rules are
+// measured on the screen, not in bytes: no colour is cut (the terminal would read
+// what is left as a command of its own) and both rules are equally long.
+TEST(FilesWalk, CatalogueLinesAndTheBannerKeepTheirColoursWhole) {
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "no colour");
+    FilesBoard b;
+    b.state.accessLevel() = 9;
+    if (colour) testing_support::UseColour(b.state);
+    Answer(b, {"\r"});
+    b.Visit();
+    core::SessionState& s = b.state;
+    const std::string rule(28, '=');
+    const std::string& sent = b.line.transcript();
+    EXPECT_THAT(sent, HasSubstr(s.attr(8) + rule + "< WICK File Transfers >" + rule + s.attrNormal() + "\n\r"));
+    EXPECT_THAT(sent, HasSubstr(s.attr(9) + "GAMES......." + s.attrNormal() + "(DIR: 0)  " + s.attr(11) +
+                                "Games and puzzles\n\r"));
+    EXPECT_THAT(sent, HasSubstr(s.attr(9) + "NEWS........" + s.attrNormal() + "(TXT: 0)  "));
+    EXPECT_THAT(testing_support::ScreenFaults(sent, 80), testing::IsEmpty());
+  }
 }
 
 // "Wild cards such as * are acceptable", the help says: a pattern is a search, and

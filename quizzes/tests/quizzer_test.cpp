@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "tests/support/dialogue.h"
+#include "tests/support/source_line.h"
 
 namespace quizzes {
 namespace {
@@ -307,7 +309,11 @@ TEST(Quizzer, AFileErrorIsShownToTheSysopLoggedAndSendsTheCallerToTheMainMenu) {
   EXPECT_EQ(to.file, "WMENU.OVL");
   ASSERT_EQ(v.ErrorLog().size(), 1u);
   EXPECT_THAT(v.ErrorLog()[0], testing::StartsWith("QUIZZER Error"));
-  EXPECT_THAT(v.console.Row(25), testing::MatchesRegex("Error 53 in line [0-9]+ check it out"));
+  // The line named is QUIZZER's own, where it reads the caller's score.
+  const int line = testing_support::SourceLineOf("quizzes/quizzer.cpp", "ScoreFile(q.m.files).Read(number)");
+  ASSERT_GT(line, 0);
+  EXPECT_THAT(v.ErrorLog()[0], HasSubstr(" 53  in line " + std::to_string(line) + " "));
+  EXPECT_EQ(v.console.Row(25).substr(0, 40), "Error 53 in line " + std::to_string(line) + " check it out");
 }
 
 }  // namespace
