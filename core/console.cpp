@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "core/numbers.h"
+#include "core/base/screen_text.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
@@ -21,6 +23,9 @@ constexpr char kReturn = 13;
 constexpr std::string_view kLeftArrow{"\0K", 2};
 constexpr std::string_view kLocalRubOut = "\x1d \x1d";  // cursor-left, blank, cursor-left
 constexpr double kIdleTickSeconds = 20;
+// How often a key wait looks at an armed second line, whose ring does not wake the
+// caller's line: a second caller is answered while the phone still rings.
+constexpr double kSecondLineLook = 0.2;
 // The longest line a caller can type; what comes after it is dropped unseen.
 constexpr size_t kLongestInput = 255;
 
@@ -45,29 +50,44 @@ void PagePause(Module& m, bool local) {
     MirrorLocal(m, "\r\n");
   }
   m.lineCount = m.options.entryPaging ? 0 : 1;
+  m.openColumns = 0;
   m.outLine.clear();
   if (!local) NullsPause(m);
 }
 
 // Splits outLine at the last blank within the width; a line with no blank there
-// is broken hard at the width.
+// is broken hard at the width. Columns are what the caller sees: the attribute
+// sequences take none, and a break never falls inside one.
 void Wrap(Module& m) {
-  size_t width = size_t(Width(m));
-  if (m.outLine.size() <= width) return;
+  // A prompt keeps a column for its blank, where the caller's answer begins.
+  size_t width = size_t(std::max(1, Width(m) - (m.promptFlag == 1 ? 1 : 0)));
+  const std::vector<size_t> at = VisiblePositions(m.outLine);
+  if (at.size() <= width) return;
   size_t p = width;  // 1-based column
-  while (p > 1 && m.outLine[p - 1] != ' ') --p;
-  if (m.outLine[p - 1] == ' ') {
-    m.carryLine = m.outLine.substr(p);
-    m.outLine.resize(p - 1);
+  while (p > 1 && m.outLine[at[p - 1]] != ' ') --p;
+  if (m.outLine[at[p - 1]] == ' ') {
+    m.carryLine = m.outLine.substr(at[p - 1] + 1);
+    m.outLine.resize(at[p - 1]);
   } else {
-    m.carryLine = m.outLine.substr(width);
-    m.outLine.resize(width);
+    m.carryLine = m.outLine.substr(at[width]);
+    m.outLine.resize(at[width]);
   }
+}
+
+// Ends the line an open prompt left, as the caller's answer would have.
+void EndOpenLine(Module& m, bool local) {
+  if (local) {
+    ShowLocalLine(m, "");
+  } else {
+    WriteCaller(m, kLineEnd);
+    MirrorLocal(m, "\r\n");
+  }
+  m.openColumns = 0;
 }
 
 void Center(Module& m) {
   if (m.centerFlag != 1) return;
-  long pad = RoundHalfEven((Width(m) - long(m.outLine.size())) / 2.0);
+  long pad = RoundHalfEven((Width(m) - long(VisibleLength(m.outLine))) / 2.0);
   if (pad > 0) m.outLine.insert(0, size_t(pad), ' ');
 }
 
@@ -181,7 +201,8 @@ void GetKeyRemote(Module& m) {
       IdleTick(m);
       continue;
     }
-    WaitForCallerOrSysop(m, kIdleTickSeconds - sinceTick);
+    const double wait = kIdleTickSeconds - sinceTick;
+    WaitForCallerOrSysop(m, m.s.secondLineState == 2 ? std::min(wait, kSecondLineLook) : wait);
   }
   m.timeoutCount = 0;
 }
@@ -196,23 +217,67 @@ void WriteCaller(Module& m, std::string_view bytes) {
   WaitForOutputRoom(m);
 }
 
+namespace {
+
+// The sysop's escape key while the board waits on the caller's line; true when it
+// was pressed (and served).
+bool ServeSysopEscape(Module& m) {
+  if (m.console.KeyIn() != std::string(1, kEscape)) return false;
+  if (m.options.onSysopEscape) {
+    m.options.onSysopEscape(m);
+  } else {
+    SysopInterrupt(m);
+  }
+  return true;
+}
+
+// How long SendLine waits on a caller who takes nothing of the text before it goes
+// on (the line's own stall rule then decides whether the caller is gone).
+constexpr double kCallerReadPatience = 5.0;
+constexpr double kCallerReadTick = 0.02;
+
+}  // namespace
+
 void WaitForOutputRoom(Module& m) {
   // A caller who does not read holds up only the caller: the sysop's keys, the
   // carrier and (on the modem's own thread) the other callers are served meanwhile,
   // and a caller who takes nothing for the line's stall time is gone.
   for (int guard = 0; guard < 100000; ++guard) {
     if (IsLocalCall(m) || !m.callerLine || m.callerLine->Pending() <= kOutputQueueLimit) return;
-    if (m.console.KeyIn() == std::string(1, kEscape)) {
-      if (m.options.onSysopEscape) {
-        m.options.onSysopEscape(m);
-      } else {
-        SysopInterrupt(m);
-      }
-      continue;
-    }
+    if (ServeSysopEscape(m)) continue;
     m.callerLine->WaitToSend(m.console.hasTerminal() ? m.console.keyboardFd() : -1, 1.0);
     // A caller gone meanwhile (or stalled too long) leaves the module now.
     CheckCarrier(m);
+  }
+}
+
+void WaitForCallerToRead(Module& m) {
+  if (IsLocalCall(m) || !m.callerLine) return;
+  size_t unread = m.callerLine->Unread();
+  if (unread <= kCallerWindow) return;
+  double progress = platform::SteadySeconds();
+  const int keyboard = m.console.hasTerminal() ? m.console.keyboardFd() : -1;
+  for (int guard = 0; guard < 100000; ++guard) {
+    // A key typed meanwhile goes back to the routine sending the text, which looks
+    // for it between lines.
+    if (CallerKeyWaiting(m)) return;
+    if (ServeSysopEscape(m)) continue;
+    CheckCarrier(m);
+    size_t now = m.callerLine->Unread();
+    if (now <= kCallerWindow) return;
+    if (now < unread) {
+      unread = now;
+      progress = platform::SteadySeconds();
+    } else if (platform::SteadySeconds() - progress >= kCallerReadPatience) {
+      return;
+    }
+    // What the system holds drains without a wake-up of its own: a short sleep that
+    // still wakes for the caller's keys and the sysop's.
+    if (keyboard >= 0) {
+      m.callerLine->WaitAlso(keyboard, kCallerReadTick);
+    } else {
+      m.callerLine->Wait(kCallerReadTick);
+    }
   }
 }
 
@@ -221,6 +286,7 @@ void MirrorLocal(Module& m, std::string_view text) {
 }
 
 void SendDirect(Module& m, std::string_view text) {
+  m.openColumns = 0;
   WriteCaller(m, std::string(text) + std::string(kLineEnd));
   MirrorLocal(m, std::string(text) + "\r\n");
 }
@@ -292,6 +358,7 @@ void SendLine(Module& m) {
     }
     bool local = IsLocalCall(m);
     if (m.outLine.empty()) {
+      m.openColumns = 0;
       if (local) {
         ShowLocalLine(m, "");
         if (!m.options.entryPaging) ++m.lineCount;
@@ -304,11 +371,22 @@ void SendLine(Module& m) {
         MirrorLocal(m, "\r\n");
       }
     } else {
-      m.outLine = RightTrim(m.outLine);
+      m.outLine = VisibleRightTrim(m.outLine);
+      // Text after an open prompt goes on the prompt's line only when it fits
+      // there; otherwise the prompt's line ends first.
+      if (m.openColumns > 0 &&
+          (m.centerFlag == 1 ||
+           long(VisibleLength(m.outLine)) + (m.promptFlag == 1 ? 1 : 0) > Width(m) - m.openColumns))
+        EndOpenLine(m, local);
       Wrap(m);
       Center(m);
+      // A prompt too long for one line stays open on its last piece: the pieces
+      // before it are lines of their own.
+      const bool prompt = m.promptFlag == 1 && m.carryLine.empty();
+      if (prompt) m.lastPrompt = m.outLine;
+      m.openColumns = prompt ? int16_t(m.openColumns + VisibleLength(m.outLine) + 1) : int16_t(0);
       if (local) {
-        if (m.promptFlag == 1) {
+        if (prompt) {
           m.lineCount = 0;
           m.console.Print(m.outLine + " ");
           m.promptFlag = 0;
@@ -318,7 +396,6 @@ void SendLine(Module& m) {
         }
       } else {
         CheckCarrier(m);
-        bool prompt = m.promptFlag == 1;
         MirrorLocal(m, prompt ? m.outLine + " " : m.outLine + "\r\n");
         WriteCaller(m, prompt ? m.outLine + " " : m.outLine + std::string(kLineEnd));
         if (prompt) m.lineCount = 0;
@@ -327,6 +404,7 @@ void SendLine(Module& m) {
           m.promptFlag = 0;
         } else {
           NullsPause(m);
+          WaitForCallerToRead(m);
         }
       }
       m.outLine.clear();
@@ -367,13 +445,15 @@ void GetKey(Module& m) {
       CheckSecondLineRing(m);
       k = m.console.KeyIn();
       if (!k.empty()) break;
-      m.console.WaitKey(m.clock, 1.0);
+      m.console.WaitKey(m.clock, m.s.secondLineState == 2 ? kSecondLineLook : 1.0);
     }
     if (k == std::string(1, kEscape) && m.s.baudRate() > 0) {
       // The sysop gives a taken-over call back to the caller.
       std::swap(m.s.portNumber(), m.s.savedPortNumber());
       if (m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
       m.console.Cls();
+      ShowStatusLine(m);
+      RedrawPrompt(m);
       remote = true;
     } else {
       m.key = k;
@@ -410,8 +490,30 @@ void IdleTick(Module& m) {
   }
 }
 
+std::string PromptShownAgain(Module& m) {
+  if (m.lastPrompt.empty()) return "";
+  std::string text = m.lastPrompt + " ";
+  if (m.takingLine) text += m.options.passwordMode ? std::string(m.inputLine.size(), '*') : m.inputLine;
+  return text;
+}
+
+void RedrawPrompt(Module& m) {
+  const std::string text = PromptShownAgain(m);
+  if (text.empty()) return;
+  if (IsLocalCall(m)) {
+    m.console.Print(text);
+  } else {
+    WriteCaller(m, std::string(kLineEnd) + text);
+    MirrorLocal(m, text);
+  }
+}
+
 void LineInput(Module& m) {
   m.inputLine.clear();
+  struct Taking {
+    bool& flag;
+    ~Taking() { flag = false; }
+  } taking{m.takingLine = true};
   const bool entry = m.options.entryInput;
   for (;;) {
     GetKey(m);
@@ -450,6 +552,7 @@ void LineInput(Module& m) {
     WriteCaller(m, kLineEnd);
     if (m.s.viewCallerSwitch() == 1) ShowLocalLine(m, "");
   }
+  m.openColumns = 0;
   if (entry) {
     m.options.passwordMode = false;
     m.inputLine = Upper(m.inputLine);

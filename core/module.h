@@ -194,6 +194,14 @@ struct Module {
   std::string inputLine;
   int16_t timeoutCount = 0;
   int16_t abortCheck = 0;
+  // The last prompt shown, as it went out, and whether LineInput is taking a line
+  // for it: when the sysop takes a call over or gives it back, the side that now
+  // answers is shown the question (and what was typed) again.
+  std::string lastPrompt;
+  bool takingLine = false;
+  // The columns an open prompt (and what followed it on its line) takes on the
+  // caller's line; 0 after a line end.
+  int16_t openColumns = 0;
 };
 
 using ModuleBody = std::function<void(Module&)>;

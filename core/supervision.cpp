@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
@@ -14,6 +14,7 @@ namespace core {
 namespace {
 
 constexpr int kMinutesPerDay = 1440;
+constexpr std::string_view kGiveBackLine = " Give Back FULL control=ESC";
 
 void ShowMenu(Module& m) {
   SessionState& s = m.s;
@@ -59,11 +60,21 @@ std::string StatusLine(Module& m, std::string_view moduleName) {
          Printed(s.portNumber()) + "  " + TimeText(m);
 }
 
+void ShowStatusLine(Module& m) {
+  if (m.s.portNumber() == 0 && m.s.baudRate() > 0) {
+    m.console.SetStatusLine(kGiveBackLine);
+  } else if (m.s.viewCallerSwitch() != 0) {
+    m.console.SetStatusLine(m.info.statusLine ? m.info.statusLine(m) : StatusLine(m, m.info.name));
+  } else {
+    m.console.SetStatusLine("");
+  }
+}
+
 void ModuleStart(Module& m) {
   if (!m.info.keepLineSpeed) m.s.lineSpeed() = 0;
   if (m.s.portNumber() != 0 && m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
-  if (m.s.viewCallerSwitch() != 0)
-    m.console.SetStatusLine(m.info.statusLine ? m.info.statusLine(m) : StatusLine(m, m.info.name));
+  const bool fullControl = m.s.portNumber() == 0 && m.s.baudRate() > 0;
+  if (m.s.viewCallerSwitch() != 0 || fullControl) ShowStatusLine(m);
 }
 
 void TimeCheck(Module& m) {
@@ -77,6 +88,9 @@ void TimeCheck(Module& m) {
 void SysopInterrupt(Module& m) {
   SessionState& s = m.s;
   platform::LocalConsole& c = m.console;
+  // Row 25 is the status line throughout: the menu's own lines scroll above it, and
+  // what it said before comes back when the sysop is done.
+  const std::string statusBefore = c.Row(25);
   std::swap(s.portNumber(), s.savedPortNumber());
   c.Cls();
   c.SetCursorVisible(true);
@@ -91,13 +105,15 @@ void SysopInterrupt(Module& m) {
     c.PrintLine(k[0] == '\0' ? std::string_view{} : std::string_view(k));
     k = Upper(k);
     if (k == "\x1b") {
-      // The sysop keeps the call; escape in a later key wait gives it back.
+      // The sysop keeps the call; escape in a later key wait gives it back. The
+      // sysop now answers the question the caller was asked.
+      c.Cls();
       if (s.portNumber() == 0) {
-        c.SetStatusLine(" Give Back FULL control=ESC");
+        c.SetStatusLine(kGiveBackLine);
+        RedrawPrompt(m);
       } else {
-        c.Cls();
+        c.SetStatusLine(statusBefore);
       }
-      c.Locate(25, 1);
       return;
     }
     if (k == "O" || k == "\r") {
@@ -105,6 +121,13 @@ void SysopInterrupt(Module& m) {
       std::swap(s.portNumber(), s.savedPortNumber());
       m.key.clear();
       c.SetCursorVisible(s.viewCallerSwitch() == 1);
+      if (s.viewCallerSwitch() == 0 || statusBefore.empty()) {
+        ShowStatusLine(m);
+      } else {
+        c.SetStatusLine(statusBefore);
+      }
+      // The caller's screen is as it was; the sysop's mirror shows the question again.
+      if (s.viewCallerSwitch() == 1) c.Print(PromptShownAgain(m));
       return;
     }
     if (k == "T") RestartEntry(m);
@@ -160,6 +183,10 @@ void HandOver(Module&, std::string_view file, std::source_location where) {
 
 void RestartEntry(Module&, std::source_location where) {
   throw HandOverSignal{HandOverTarget{std::string(kEntryProgram), false, int(where.line())}};
+}
+
+std::string ErrorStatusText(int code, int line) {
+  return "Error " + Bare(code) + " in line " + Bare(line) + " check it out";
 }
 
 std::string ErrorLogLine(Module& m, int code, int line) {

@@ -16,6 +16,9 @@ inline constexpr std::string_view kErrorLog = "-ERRORS-.ERR";
 // The first steps of every module: channels 1..9 closed (each routine closes its
 // own files), lineSpeed 0, the caller port reprogrammed, the status line shown.
 void ModuleStart(Module& m);
+// Row 25 as the module shows it: its status line, or while the sysop has taken the
+// call over, the key that gives it back. Nothing when viewCallerSwitch is 0.
+void ShowStatusLine(Module& m);
 // The module's status line for row 25: "FIRST LAST, 12  in MODULE at 2400  baud on
 // port 1   hh:mm:ss".
 std::string StatusLine(Module& m, std::string_view moduleName);
@@ -45,5 +48,8 @@ std::string RecordDate(Module& m);
 std::string ErrorLogLine(Module& m, int code, int line);
 // Appends that line and returns where the caller goes (the module's error target).
 HandOverTarget ModuleErrorHandler(Module& m, int code, int line);
+// "Error 53 in line 410 check it out": the error on the sysop's bottom line, as the
+// modules that show it there write it.
+std::string ErrorStatusText(int code, int line);
 
 }  // namespace core

@@ -1,6 +1,6 @@
 #include "core/user_record.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 
 namespace core {
@@ -84,6 +84,30 @@ void UserFile::Write(long recordNumber, const UserRecord& record, Where where) {
   platform::RecordFile f(files_, kUserDat, kUserRecordLength, platform::RecordFile::kReadWrite,
                          kUserFileMode, where);
   f.Put(recordNumber, record.bytes(), where);
+}
+
+void UserFile::WriteChanges(long recordNumber, const UserRecord& before, const UserRecord& after,
+                            Where where) {
+  platform::RecordLock lock = LockRecord(recordNumber, where);
+  UserRecord now = Read(recordNumber, where);
+  for (const FixedField& f : UserRecord::kFields)
+    if (before.bytes().compare(f.offset, f.length, after.bytes(), f.offset, f.length) != 0)
+      now.bytes().replace(f.offset, f.length, after.bytes(), f.offset, f.length);
+  // The bytes no field names (the unused ones, the end marker) one by one.
+  std::string named(kUserRecordLength, '\0');
+  for (const FixedField& f : UserRecord::kFields) named.replace(f.offset, f.length, f.length, '\1');
+  for (size_t i = 0; i < kUserRecordLength; ++i)
+    if (!named[i] && before.bytes()[i] != after.bytes()[i]) now.bytes()[i] = after.bytes()[i];
+  Write(recordNumber, now, where);
+}
+
+platform::RecordLock UserFile::LockRecord(long recordNumber, Where where) const {
+  return platform::RecordLock::Record(files_, kUserDat, kUserRecordLength, recordNumber,
+                                      platform::kLockWaitSeconds, kUserFileMode, where);
+}
+
+platform::RecordLock UserFile::LockAll(Where where) const {
+  return platform::RecordLock::Whole(files_, kUserDat, platform::kLockWaitSeconds, kUserFileMode, where);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/fixed_field.h"
+#include "core/platform/record_lock.h"
 #include "core/session_state.h"
 
 namespace platform {
@@ -257,13 +258,25 @@ class UserFile {
   // The bytes of every whole record.
   std::string ReadAllBytes(Where where = Where::current()) const;
   void Write(long recordNumber, const UserRecord& record, Where where = Where::current());
-  // Reads the record, lets `change` replace the fields it owns, writes it back.
+  // Reads the record, lets `change` replace the fields it owns, writes it back, with
+  // the record locked throughout, so that another node's change between the read and
+  // the write is not lost.
   template <class F>
   void Update(long recordNumber, F change, Where where = Where::current()) {
+    platform::RecordLock lock = LockRecord(recordNumber, where);
     UserRecord r = Read(recordNumber, where);
     change(r);
     Write(recordNumber, r, where);
   }
+  // Writes into the record as it stands now the fields in which `after` differs from
+  // `before` (the record as it was read long ago, before a dialogue), so that what
+  // other nodes changed meanwhile in the other fields stays.
+  void WriteChanges(long recordNumber, const UserRecord& before, const UserRecord& after,
+                    Where where = Where::current());
+  // The lock on one record, for a change made across several steps.
+  platform::RecordLock LockRecord(long recordNumber, Where where = Where::current()) const;
+  // The lock on the whole file, for a change that chooses a record (a new user's).
+  platform::RecordLock LockAll(Where where = Where::current()) const;
 
  private:
   const platform::DosFiles& files_;

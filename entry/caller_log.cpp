@@ -1,8 +1,9 @@
 #include "entry/caller_log.h"
 
 #include "core/supervision.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
+#include "core/platform/record_lock.h"
 #include "entry/entry_call.h"
 
 namespace entry {
@@ -29,6 +30,8 @@ std::string CallerLogText(core::Module& m, long callTotal, bool newUser) {
 }
 
 CallerLogEntry WriteCallerLog(core::Module& m, bool newUser) {
+  // Callers on other nodes count their calls in the same header.
+  platform::RecordLock lock = platform::RecordLock::Whole(m.files, kCallerLog);
   platform::RecordFile log(m.files, kCallerLog, kCallerLogRecordLength);
   CallerLogEntry e;
   long callTotal = 0;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/module.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 
 namespace entry {
@@ -41,6 +41,7 @@ struct EntryCall {
   std::string todayDate;     // "YYMMDD"
   std::string logonTime;     // "hh:mm:ss"
   core::UserRecord recordText;
+  core::UserRecord recordAsRead;  // recordText as logon read it: what logon changed is written back
   long callTotal = 0;        // total calls, as counted by this call's log entry
   long logRecord = 0;
 };
@@ -68,7 +69,7 @@ void SendRaw(core::Module& m, std::string_view text);
 // The time of day "hh:mm:ss", the date "mm-dd-yyyy" and the record date "YYMMDD".
 std::string TodayYYMMDD(core::Module& m);
 
-// The century rule of record dates (core/numbers.h).
+// The century rule of record dates (core/base/numbers.h).
 using core::DateBefore;
 using core::FourDigitYear;
 // Today plus four months, as the expiry date is kept: "YYMMDD" with today's day.

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
@@ -84,7 +84,7 @@ void SetAccessLevel(core::Module& m, EntryCall& call, int level) {
     }
   }
   core::UserFile users(m.files);
-  users.Write(s.userRecordNumber(), call.recordText);
+  users.WriteChanges(s.userRecordNumber(), call.recordAsRead, call.recordText);
   if (s.personalNotice() != 0) {
     ShowTextFile(m, core::Bare(s.userRecordNumber()) + ".INF");
     core::GetKey(m);
@@ -204,6 +204,7 @@ void LogonProper(core::Module& m, EntryCall& call, long record) {
   core::UserFile users(m.files);
   core::loadUserRecord(call.userDef, users, record, s);
   call.recordText = users.Read(record);
+  call.recordAsRead = call.recordText;
 
   bool keepAllowances = false;
   if (s.accessLevel() <= 4 && s.dropFlag() != 0 && s.expiryDate() != "000000") {

@@ -1,16 +1,19 @@
 #include "entry/registration.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/user_record.h"
 #include "entry/logon.h"
 #include "entry/screening.h"
 #include "entry/show_text_file.h"
+#include "entry/system_def.h"
 #include "entry/welcome.h"
 
 namespace entry {
@@ -264,9 +267,41 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
   core::SessionState& s = m.s;
   core::Send(m, "Storing information...please wait");
   core::UserFile users(m.files);
-  long record = core::findFreeRecord(users, call.userTemplate, s);
-  users.Write(record, call.userTemplate);
+  long record = 0;
+  bool taken = false;
+  bool firstUser = false;
+  std::optional<core::BoardError> failed;
+  {
+    // A caller on another node may have registered meanwhile, even under this very
+    // name: the name is looked for again and the record chosen with the whole file
+    // locked, so two new users never share a record or a name.
+    platform::RecordLock lock = users.LockAll();
+    taken = NameTaken(m, s.firstName(), s.lastName());
+    if (!taken) {
+      firstUser = users.RecordCount() == 0;
+      record = core::findFreeRecord(users, call.userTemplate, s);
+      try {
+        users.Write(record, call.userTemplate);
+      } catch (const core::BoardError& e) {
+        failed = e;
+      }
+    }
+  }
+  if (failed) {
+    // USER.DAT is as it was (the record file takes back a write cut short); the
+    // applicant hears why, and the error handler logs it and hangs up.
+    core::Send(m, "Sorry, your information could not be stored. Please call again later.");
+    throw *failed;
+  }
+  if (taken) {
+    core::Send(m, "That name is already registered");
+    RefuseApplication(m, call);
+  }
   core::Send(m, "For faster logins, Use --> " + s.firstName() + " " + s.lastName() + "," + core::Bare(record));
+  if (firstUser) {
+    NameTheSysop(m.files, s, s.firstName(), s.lastName());
+    core::Send(m, "You are the first user of this board, and so its sysop.");
+  }
   for (int i = 5; i <= 13; ++i) s.userText[size_t(i)].clear();
   s.userRecordNumber() = int16_t(record);
   core::loadUserRecord(call.userDef, users, record, s);

@@ -1,8 +1,6 @@
-#include <cstdio>
-
 #include "core/board_lines.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/line.h"
@@ -19,6 +17,7 @@ using core::Module;
 namespace {
 
 constexpr double kBlankSeconds = 10;
+constexpr double kNoticeSeconds = 2;
 
 void Show(Module& m, std::string_view text) { m.console.PrintLine(text); }
 
@@ -81,11 +80,23 @@ std::optional<std::string> FindBatchFile(Module& m) {
 void RunBatchFile(Module& m) {
   const auto batch = FindBatchFile(m);
   if (!batch) {
+    // The screen is drawn again next: the sysop gets a moment to read this.
     Show(m, "BBSJOB not found");
+    m.clock.Pause(kNoticeSeconds);
     return;
   }
   // Running the sysop's batch file is the job, so it goes to the shell as it is.
   core::RunBatchJob(m, *batch);
+  // The job wrote on the sysop's terminal past the screen the board keeps.
+  m.console.Redraw();
+}
+
+// A minute of the day as the clock shows it, "hh:mm".
+std::string MinuteText(int minute) {
+  const int hour = (minute / 60) % 24;
+  minute %= 60;
+  return std::string(hour < 10 ? "0" : "") + std::to_string(hour) + (minute < 10 ? ":0" : ":") +
+         std::to_string(minute);
 }
 
 void SleepScreen(Wick& w, double& blankAt) {
@@ -94,10 +105,11 @@ void SleepScreen(Wick& w, double& blankAt) {
   m.console.Cls();
   if (m.s.viewCallerSwitch() <= 0) return;
   m.console.Locate(10, 14);
-  char minutes[32];
-  std::snprintf(minutes, sizeof minutes, " %.7g ", m.clock.Timer() / 60.0);
-  Show(m, std::string("Time is") + minutes + "   System is in SLEEP mode till " +
-              core::Printed(m.s.sleepEndMinute()));
+  // The time as a time, and the end of the sleep when there is one (0 is none:
+  // the sleep lasts until the sysop's O).
+  std::string line = "Time is " + TimeText(m) + "   System is in SLEEP mode";
+  if (m.s.sleepEndMinute() > 0) line += " till " + MinuteText(m.s.sleepEndMinute());
+  Show(m, line);
   Show(m, "");
   for (const char* line : {"   L for LOCAL logon", "   J to run BBSJOB.BAT File", "   O go back ONLINE",
                            "   M to get Netmail", "   X to EXIT "})

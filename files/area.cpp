@@ -1,7 +1,8 @@
 #include "files/area.h"
 
+#include "core/base/screen_text.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
@@ -23,10 +24,12 @@ bool IsExpert(Module& m) { return m.s.expertMode() == 1; }
 std::string FullLine(Module& m, const InfoEntry& e, const AreaStyle& style) {
   auto& s = m.s;
   std::string line;
+  // The name field is 12 columns of the caller's screen: the colours take none, and
+  // the cut falls in the name and its dots, never in a colour.
   if (style.newsForms) {
-    line = (s.attr(9) + e.name + s.attrNormal() + "...........").substr(0, 12) + "(";
+    line = core::VisibleLeft(s.attr(9) + e.name + s.attrNormal() + "...........", 12) + "(";
   } else {
-    line = (s.attr(9) + e.name + "...........").substr(0, 12) + s.attrNormal() + "(";
+    line = core::VisibleLeft(s.attr(9) + e.name + "...........", 12) + s.attrNormal() + "(";
   }
   line += e.type == "D" ? "DIR" : "TXT";
   if (s.accessLevel() == 9) return line + ":" + core::Signed(e.level) + ")  " + s.attr(11) + e.description;
@@ -184,9 +187,9 @@ std::vector<InfoEntry> ReadSection(Module& m, std::string_view section, bool* fo
 
 std::string Banner(Module& m, const AreaStyle& style) {
   auto& s = m.s;
+  // The colours take no room on the caller's screen: both rules are n wide.
   long n = long(core::RoundHalfEven((s.terminalWidth() - style.bannerSpan) / 2.0));
-  return s.attr(8) + Repeat('=', n - long(s.attr(8).size())) + style.banner +
-         Repeat('=', n - long(s.attrNormal().size())) + s.attrNormal();
+  return s.attr(8) + Repeat('=', n) + style.banner + Repeat('=', n) + s.attrNormal();
 }
 
 AreaNext ShowMenu(Module& m, AreaState& a, const AreaStyle& style, const AreaActions& act) {
@@ -226,13 +229,19 @@ void ShowHelp(Module& m, const AreaStyle& style, bool longForm) {
   core::Send(m, "(DIR) = Directory of Files, (TXT) = an actual Text File" + s.attrNormal());
   if (!longForm) core::Send(m, "");
   core::Send(m, "\\ (backlash)=Goto to Root Directory,  . (period)=backup one directory");
-  if (longForm)
-    for (const std::string& line : style.extraHelp) core::Send(m, line);
+  for (const std::string& line : style.extraHelp) core::Send(m, line);
   core::Send(m, "");
   core::Send(m, "Wild cards such as * are acceptable.  If File requested is not found,");
   core::Send(m, "system will drop the .ext and search DIR again - EXTensions not needed!");
   m.centerFlag = centre;
   core::GetKey(m);
+}
+
+std::string MatchedLine(Module& m, std::string_view lead, const std::vector<std::string>& names,
+                        std::string_view separator) {
+  std::string line = std::string(lead) + "These files matched..." + m.s.attr(9);
+  for (const std::string& n : names) line += n + std::string(separator) + ", ";
+  return line;
 }
 
 AreaNext PromptAndAct(Module& m, AreaState& a, const AreaStyle& style, const AreaActions& act) {
@@ -244,9 +253,7 @@ AreaNext PromptAndAct(Module& m, AreaState& a, const AreaStyle& style, const Are
   core::Send(m, "");
   if (style.newsForms && IsExpert(m)) core::Send(m, "");
   a.rootFlag = false;
-  std::string text = IsExpert(m) ? "Filename (CR or ?): " : style.prompt;
-  if (!text.empty() && text.back() == ' ') text.pop_back();
-  core::Prompt(m, text + s.attr(12));
+  core::Prompt(m, (IsExpert(m) ? std::string("Filename (CR or ?): ") : style.prompt) + s.attr(12));
   core::LineInput(m);
   std::string answer = core::Upper(m.inputLine);
   core::Send(m, s.attrNormal());
@@ -256,7 +263,9 @@ AreaNext PromptAndAct(Module& m, AreaState& a, const AreaStyle& style, const Are
 
 AreaNext ActOn(Module& m, AreaState& a, std::string answer, const AreaStyle& style, const AreaActions& act) {
   auto& s = m.s;
+  // A file name, or a wildcard pattern (no entry name holds one), as the help says.
   if (size_t dot = answer.find('.'); dot != std::string::npos && dot >= 2) return act.findFile(answer);
+  if (answer.find_first_of("*?") != std::string::npos) return act.findFile(answer);
   AreaNext next = AreaNext::kMenu;
   if (act.command && act.command(answer, next)) return next;
   if (answer == "X") {

@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
@@ -21,10 +21,6 @@ constexpr std::string_view kDownloadSpeed = "19200";
 
 std::string DateYymmdd(Module& m) {
   return core::RecordDate(m);
-}
-
-bool Contains(std::string_view path, std::string_view part) {
-  return !part.empty() && core::Upper(path).find(core::Upper(part)) != std::string::npos;
 }
 
 uint64_t LengthOf(Module& m, const std::string& dosName) {
@@ -56,8 +52,12 @@ void WriteDownloadLog(Module& m, FileVisit& v, const std::string& file, const st
     for (const std::string& path : platform::ReadTextLines(m.files, list)) {
       if (path.empty()) continue;
       uint64_t length = LengthOf(m, path);
-      if (Contains(path, m.s.systemText[14])) DeleteIfThere(m, path);
-      AppendTransferLog(m.files, kDownload, DownloadRecord(m, path, length, time));
+      v.packed.Remove(path);
+      // The record's name field holds 13 characters: the file's own name fits it
+      // whole, where the path would be cut to its drive and first folders.
+      const size_t cut = path.find_last_of("\\:");
+      const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+      AppendTransferLog(m.files, kDownload, DownloadRecord(m, name, length, time));
     }
     DeleteIfThere(m, list);
     v.batchPending = false;
@@ -65,7 +65,7 @@ void WriteDownloadLog(Module& m, FileVisit& v, const std::string& file, const st
   }
   AppendTransferLog(m.files, kDownload, DownloadRecord(m, loggedName, LengthOf(m, file), time));
   if (v.temporary) {
-    DeleteIfThere(m, file);
+    v.packed.Remove(file);
     v.temporary = false;
   }
 }
@@ -76,7 +76,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
   int protocol = ChooseProtocol(m);
   if (protocol == 0) {
     if (v.temporary) {
-      DeleteIfThere(m, file);
+      v.packed.Remove(file);
       v.temporary = false;
     }
     return NoTransfer(m);
@@ -104,7 +104,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
   ReprogramPort(m);
   if (!ok) {
     if (v.temporary) {
-      DeleteIfThere(m, file);
+      v.packed.Remove(file);
       v.temporary = false;
     }
     return TransferFailed(m);
@@ -129,6 +129,36 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
 }
 
 }  // namespace
+
+PackedCopies::~PackedCopies() {
+  for (const std::string& n : names_) {
+    try {
+      if (files_->IsFile(n)) files_->Delete(n);
+    } catch (...) {
+      // The visit is ending; a copy that cannot go now is left for the sysop.
+    }
+  }
+}
+
+void PackedCopies::Add(platform::DosFiles& files, const std::string& dosName) {
+  files_ = &files;
+  if (!Made(dosName)) names_.push_back(dosName);
+}
+
+bool PackedCopies::Made(std::string_view dosName) const {
+  for (const std::string& n : names_)
+    if (core::Upper(n) == core::Upper(dosName)) return true;
+  return false;
+}
+
+void PackedCopies::Remove(std::string_view dosName) {
+  for (auto it = names_.begin(); it != names_.end(); ++it) {
+    if (core::Upper(*it) != core::Upper(dosName)) continue;
+    if (files_->IsFile(*it)) files_->Delete(*it);
+    names_.erase(it);
+    return;
+  }
+}
 
 std::string BatchListName(Module& m) {
   return m.s.systemText[14] + "DLFILE." + core::Bare(m.s.userRecordNumber());
@@ -185,17 +215,18 @@ bool RunTransfer(Module& m, FileVisit& v, int number, bool send, const CommandPa
                               : "That protocol is not available on this board");
     return false;
   }
-  platform::ProgramRun run = core::RunOnCallerLine(m, *argv, send ? "" : parts.directory);
+  const std::string& into = parts.receiveInto.empty() ? parts.directory : parts.receiveInto;
+  platform::ProgramRun run = core::RunOnCallerLine(m, *argv, send ? "" : into);
   if (run.outcome == platform::ProgramRun::kCarrierLost) core::CheckCarrier(m);
   return run.ok();
 }
 
-long RaiseUserCount(Module& m, size_t offset) {
-  core::UserFile users(m.files);
-  core::UserRecord record = users.Read(m.s.userRecordNumber());
-  long count = record.NumberField(offset, 3) + 1;
-  record.SetNumberField(offset, 3, count);
-  users.Write(m.s.userRecordNumber(), record);
+long RaiseUserCount(Module& m, size_t offset, long by) {
+  long count = 0;
+  core::UserFile(m.files).Update(m.s.userRecordNumber(), [&](core::UserRecord& record) {
+    count = record.NumberField(offset, 3) + by;
+    record.SetNumberField(offset, 3, count);
+  });
   return count;
 }
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
+#include "core/platform/record_lock.h"
 
 namespace files {
 namespace {
@@ -80,6 +81,8 @@ long LastTransferLogRecord(platform::DosFiles& files, std::string_view direction
 }
 
 void AppendTransferLog(platform::DosFiles& files, std::string_view directionWord, const TransferLogRecord& record) {
+  // Callers on other nodes append to the same log and move the same record 1.
+  platform::RecordLock lock = platform::RecordLock::Whole(files, TransferLogName(directionWord));
   platform::RecordFile log(files, TransferLogName(directionWord), kTransferLogRecordLength);
   if (log.RecordCount() == 0) log.Put(1, Fit("1", kTransferLogRecordLength));
   const long last = LastInUse(log);

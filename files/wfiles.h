@@ -12,11 +12,31 @@
 
 namespace files {
 
+// The packed copies the board made in the work directory: each is deleted after its
+// transfer, and whatever is left goes when the visit ends (also when a lost carrier
+// ends it). Only these are ever deleted after a download.
+class PackedCopies {
+ public:
+  PackedCopies() = default;
+  PackedCopies(const PackedCopies&) = delete;
+  PackedCopies& operator=(const PackedCopies&) = delete;
+  ~PackedCopies();
+  void Add(platform::DosFiles& files, const std::string& dosName);
+  bool Made(std::string_view dosName) const;
+  // Deletes the copy `dosName` (when the board made it) and forgets it.
+  void Remove(std::string_view dosName);
+
+ private:
+  platform::DosFiles* files_ = nullptr;
+  std::vector<std::string> names_;
+};
+
 // The module's memory for one visit.
 struct FileVisit {
   AreaState area;
   bool batchPending = false;
   bool temporary = false;   // the file to send is a packed copy, deleted afterwards
+  PackedCopies packed;
   std::string lastCommand;  // the DOS command line of the last transfer run
 };
 
@@ -25,8 +45,11 @@ void FileTransfers(core::Module& m);
 
 // The search of the download areas for a name the caller typed.
 AreaNext SearchDownloadAreas(core::Module& m, FileVisit& v, const std::string& typed);
-// The areas (systemText numbers) the caller's search covers, and the sub-directories.
+// The areas (systemText numbers) the caller's search covers, and the sub-directories:
+// never the work directory, and the holding area for the sysop only.
 std::vector<int> AreasInReach(core::Module& m);
+// The private uploads addressed to the caller (PUPLOAD.LOG) still in the holding area.
+std::vector<std::string> OwnPrivateFiles(core::Module& m);
 
 // The download of one file found (a DOS path), logged under `loggedName`.
 AreaNext Download(core::Module& m, FileVisit& v, std::string file, const std::string& loggedName);
@@ -43,7 +66,7 @@ int ChooseProtocol(core::Module& m);
 bool RunTransfer(core::Module& m, FileVisit& v, int number, bool send, const CommandParts& parts,
                  const std::vector<std::string>& files);
 // Raises a three-digit counter of the caller's USER.DAT record; the new count.
-long RaiseUserCount(core::Module& m, size_t offset);
+long RaiseUserCount(core::Module& m, size_t offset, long by = 1);
 // "Auto logoff in 10 seconds": the goodbye module unless the caller presses a key.
 void AutoLogOff(core::Module& m);
 // Re-programs the caller's port after a child had it.
@@ -61,8 +84,5 @@ void OfferCompression(core::Module& m, FileVisit& v, std::string& file);
 AreaNext Upload(core::Module& m, FileVisit& v);
 // At module start: the private files waiting for the caller, from PUPLOAD.LOG.
 void WaitingFilesNotice(core::Module& m);
-
-// The file module's texts for the area tree.
-const AreaStyle& FilesStyle();
 
 }  // namespace files

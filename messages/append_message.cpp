@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/notices.h"
 #include "messages/text_records.h"
@@ -171,8 +171,24 @@ void ApplyWrites(platform::DosFiles& files, MessageBase& base, const AppendPlan&
 long AppendMessage(platform::DosFiles& files, const MessageDirs& dirs,
                    std::string_view stem, long level, const NewMessage& message,
                    const std::function<void()>& beforeRepair) {
-  auto base = OpenBase(files, dirs.messageDir, stem, level, RepairVariant::kEditor,
-                       beforeRepair);
+  // Callers on other nodes save into the same base and the same notice files. The
+  // base's lock is held from the check that finds the next number until the last
+  // record is written, and the shared files' locks over the writes to them; always
+  // taken in this order, so two saves never wait for each other in a circle.
+  auto base = std::make_unique<MessageBase>(files, dirs.messageDir, stem);
+  base->Lock();
+  base->Check(level, RepairVariant::kEditor, beforeRepair);
+  // A save that does not fit is refused before any file is locked (a lock makes
+  // the file it locks).
+  PlanAppend(files, dirs, *base, message);
+  std::vector<platform::RecordLock> shared;
+  if (!message.privateMail) {
+    shared.push_back(platform::RecordLock::Whole(files, dirs.messageDir + "INDEX.MSG"));
+    shared.push_back(platform::RecordLock::Whole(files, dirs.netDir + "INDEX.NET"));
+  }
+  shared.push_back(platform::RecordLock::Whole(files, BaseFileName(dirs.netDir, stem, ".NET")));
+  if (message.addresseeNumber > 0 && files.Exists("USER.DAT"))
+    shared.push_back(core::UserFile(files).LockRecord(message.addresseeNumber));
   AppendPlan plan = PlanAppend(files, dirs, *base, message);
   ApplyWrites(files, *base, plan);
   return plan.number;

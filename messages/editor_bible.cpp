@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/local_console.h"
 #include "messages/entry.h"
 #include "messages/message_records.h"
@@ -57,16 +57,9 @@ class ScriptureCommand {
 
  private:
   void BookList() {
-    const size_t longest = size_t(m_.s.terminalWidth()) * 3 / 4;
-    std::string line;
-    for (const std::string& name : scripture::BookList(sf_.table)) {
-      line += core::PadRight(name, std::max(kBookListColumn, name.size()));
-      if (line.size() > longest) {
-        Say(m_, core::RightTrim(line));
-        line.clear();
-      }
-    }
-    if (!line.empty()) Say(m_, core::RightTrim(line));
+    const size_t width = size_t(std::max<int>(1, m_.s.terminalWidth()));
+    for (const std::string& line : scripture::BookListLines(sf_.table, kBookListColumn, 0, width * 3 / 4, width))
+      if (!line.empty()) Say(m_, line);
   }
 
   // A book name, "?" for the list; 0 for an empty answer.

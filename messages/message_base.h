@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/platform/dos_files.h"
+#include "core/platform/record_lock.h"
 #include "messages/message_records.h"
 
 namespace messages {
@@ -26,6 +27,7 @@ struct CheckReport {
   long countBefore = 0;        // the count .MSG record 1 held
   long count = 0;              // the count after the check
   long droppedMessages = 0;    // counted in record 1 but with no whole message behind
+  long damagedMessages = 0;    // kept with their numbers, their headers unreadable
   bool endMarkerWritten = false;
 };
 
@@ -73,6 +75,11 @@ class MessageBase {
   std::optional<std::vector<std::string>> WholeTextAt(long record,
                                                       const MessageHeader& header) const;
 
+  // Holds the base's lock from now until the base is closed: a save takes its
+  // number and writes every record of the message under it. A repair takes it
+  // for its own time when it is not held.
+  void Lock();
+
   platform::RecordFile& msg() { return *msg_; }
   platform::RecordFile& idx() { return *idx_; }
   const platform::RecordFile& msg() const { return *msg_; }
@@ -83,7 +90,11 @@ class MessageBase {
  private:
   void WriteIndex(long k, long record);
   void Repair(long level, RepairVariant variant, CheckReport& report);
+  // The first half of the check: true when the count and the index agree.
+  bool Consistent(long level, RepairVariant variant, CheckReport& report);
 
+  platform::DosFiles& files_;
+  std::optional<platform::RecordLock> lock_;
   std::string stem_;
   std::unique_ptr<platform::RecordFile> msg_;
   std::unique_ptr<platform::RecordFile> idx_;
@@ -113,9 +124,14 @@ void UpdateLastRead(platform::DosFiles& files, std::string_view messageDir,
 // A header that is no message header at all (a torn or overwritten record).
 bool Unreadable(const MessageHeader& header);
 
+// Whether a To or From field names `fullName` ("FIRST LAST"): the field's name part,
+// up to its ",number", is that whole name. A blank name (a caller without a user
+// record) is named by no field, and "ANN LEE" is not "ANN LEEDS".
+bool NamesCaller(std::string_view nameField, std::string_view fullName);
+
 // Counts one display of a message: times read plus one; when the reader is the
-// addressee and the message still says "[sent]", the date of this reading
-// (mm-dd-yy) in its place.
+// addressee (NamesCaller) and the message still says "[sent]", the date of this
+// reading (mm-dd-yy) in its place.
 void CountReading(MessageHeader& header, std::string_view readerName,
                   std::string_view dateMmDdYy);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
@@ -139,16 +139,9 @@ void ChooseTranslation(Seeker& k) {
 }
 
 void SendBookList(Seeker& k) {
+  const size_t width = static_cast<size_t>(std::max(1, Width(k.m)));
   const size_t longest = static_cast<size_t>(std::max(0, Width(k.m) - 8));
-  std::string line;
-  for (const std::string& name : BookList(k.sf.table)) {
-    line += name + "   ";
-    if (line.size() > longest) {
-      core::Send(k.m, core::RightTrim(line));
-      line.clear();
-    }
-  }
-  core::Send(k.m, core::RightTrim(line));
+  for (const std::string& line : BookListLines(k.sf.table, 0, 3, longest, width)) core::Send(k.m, line);
 }
 
 void ReferenceLookup(Seeker& k) {
@@ -252,7 +245,10 @@ void WordSearch(Seeker& k) {
 // Entries of one book run on one line: the first whole, the others from their chapter.
 void ReviewStoredVerses(Seeker& k) {
   core::Module& m = k.m;
-  core::Send(m, "You have " + core::Signed(static_cast<long long>(k.stored.size())) + " Verses stored");
+  // The search words that head each search's verses are no verses.
+  const auto verses = std::count_if(k.stored.begin(), k.stored.end(),
+                                    [](const StoredVerse& e) { return e.bookPart != std::string::npos; });
+  core::Send(m, "You have " + core::Signed(static_cast<long long>(verses)) + " Verses stored");
   core::Send(m, "");
   core::Prompt(m, "View any of them now? ");
   core::AskYesNo(m);

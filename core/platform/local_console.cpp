@@ -182,6 +182,13 @@ void LocalConsole::SetCursorShape(int start, int stop) {
   Render();
 }
 
+void LocalConsole::Redraw() {
+  if (ttyFd_ < 0) return;
+  WriteAll(ttyFd_, "\x1b[0m\x1b[H\x1b[2J");
+  shownValid_ = false;
+  Render();
+}
+
 // Draws the rows that changed since the last drawing, then the cursor.
 void LocalConsole::Render() {
   if (ttyFd_ < 0) return;

@@ -46,6 +46,9 @@ class LocalConsole : public LocalScreen {
   void SetStatusLine(std::string_view text) override;
   void SetCursorVisible(bool visible) override;
   void SetCursorShape(int start, int stop) override;
+  // Clears the terminal and draws the whole screen again: after a program that
+  // wrote on the terminal itself.
+  void Redraw();
 
   // The next key, or "" when none is waiting (never waits).
   std::string KeyIn();

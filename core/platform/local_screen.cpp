@@ -25,6 +25,12 @@ void LocalScreen::Scroll() {
 }
 
 void LocalScreen::Print(std::string_view text) {
+  // Row 25 is the status line's: text that would start there (the cursor was put
+  // on it) goes on a new bottom line of rows 1..24 instead.
+  if (row_ >= kRows && !text.empty()) {
+    Scroll();
+    row_ = kRows - 1;
+  }
   for (char c : text) {
     switch (c) {
       case '\r': column_ = 1; continue;

@@ -21,7 +21,8 @@ class LocalScreen {
   virtual void Cls();
   // Moves the cursor to `row`, `column` (1-based), as BASIC's LOCATE.
   virtual void Locate(int row, int column);
-  // Writes text at the cursor, wrapping at column 80 and scrolling rows 1..24.
+  // Writes text at the cursor, wrapping at column 80 and scrolling rows 1..24; row
+  // 25 is never written (a cursor put there starts a new bottom line of 1..24).
   // CR returns to column 1, LF moves down a row, BEL is ignored, BS moves left.
   virtual void Print(std::string_view text);
   // Writes text at the cursor and then moves to the start of the next line.

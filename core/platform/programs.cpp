@@ -5,10 +5,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -24,13 +26,18 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// After the child has gone: its output is read until it has been quiet this long,
-// and never longer than the grace (a grandchild may keep the terminal).
-constexpr double kExitQuiet = 0.15;
+// After the child has gone, a grandchild may still hold its port: what comes within
+// this long is relayed, and then the run is over.
 constexpr double kExitGrace = 2.0;
+// A child that has closed its port is given this long to end before it is ended.
+constexpr double kCloseGrace = 5.0;
 // How long the board's own output may take to reach the caller before a program
 // takes the line over.
 constexpr double kFlushSeconds = 60;
+// Bytes waiting for one side before the relay stops taking more from the other, and
+// the most taken from the child in one read.
+constexpr size_t kHighWater = size_t(1) << 20;
+constexpr size_t kReadSize = size_t(1) << 18;
 
 // Keys compared in upper case with single blanks between their words.
 std::string MapKey(std::string_view key) {
@@ -64,21 +71,49 @@ class NonBlocking {
   int flags_;
 };
 
-// The child's side of the fork: its own session with the pseudo-terminal as the
-// controlling terminal and standard input and output, errors to nowhere, nothing
-// else of the board's open. Reports a failed exec's errno on `report`.
-[[noreturn]] void StartChild(const std::vector<std::string>& argv, int slave, int report,
+// Bytes waiting to go out, taken from the front without moving the rest each time.
+class ByteQueue {
+ public:
+  bool empty() const { return head_ == bytes_.size(); }
+  size_t size() const { return bytes_.size() - head_; }
+  const char* data() const { return bytes_.data() + head_; }
+  // Where new bytes are appended.
+  std::string& back() { return bytes_; }
+  void Consume(size_t n) {
+    head_ += n;
+    if (head_ >= bytes_.size()) {
+      clear();
+    } else if (head_ >= kCompactAt && head_ >= bytes_.size() / 2) {
+      bytes_.erase(0, head_);  // at most once per half the queue: linear overall
+      head_ = 0;
+    }
+  }
+  void clear() {
+    bytes_.clear();
+    head_ = 0;
+  }
+
+ private:
+  static constexpr size_t kCompactAt = size_t(1) << 16;
+  std::string bytes_;
+  size_t head_ = 0;
+};
+
+// The child's side of the fork: a session of its own, its port as standard input
+// and output (a terminal also as its controlling terminal), errors to nowhere,
+// nothing else of the board's open. Reports a failed exec's errno on `report`.
+[[noreturn]] void StartChild(const std::vector<std::string>& argv, int port, bool terminal, int report,
                              const std::filesystem::path& dir) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD}) signal(sig, SIG_DFL);
   int err = 0;
-  if (slave >= 0) {
+  if (port >= 0) {
     setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
+    if (terminal) ioctl(port, TIOCSCTTY, 0);
+    dup2(port, 0);
+    dup2(port, 1);
   } else {
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
@@ -106,8 +141,8 @@ class NonBlocking {
   _exit(127);
 }
 
-// Forks `argv` on `slave` (or on nothing); the child's pid, or -1 with errno.
-pid_t Spawn(const std::vector<std::string>& argv, int slave, const std::filesystem::path& dir) {
+// Forks `argv` on `port` (or on nothing); the child's pid, or -1 with errno.
+pid_t Spawn(const std::vector<std::string>& argv, int port, bool terminal, const std::filesystem::path& dir) {
   if (argv.empty()) {
     errno = ENOENT;
     return -1;
@@ -122,7 +157,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int slave, const std::filesyst
     errno = err;
     return -1;
   }
-  if (pid == 0) StartChild(argv, slave, report[1], dir);
+  if (pid == 0) StartChild(argv, port, terminal, report[1], dir);
   close(report[1]);
   int err = 0;
   ssize_t n;
@@ -167,18 +202,20 @@ void EndChild(pid_t pid) {
   WaitBlocking(pid);
 }
 
-// The relay between the child's pseudo-terminal and the caller's line.
+// The relay between the child's port and the caller's line.
 class Relay {
  public:
-  Relay(Line& line, int master, const ProgramOptions& options)
+  Relay(Line& line, int port, bool terminal, const ProgramOptions& options)
       : in_(line.DataDescriptor()),
         out_(line.OutputDescriptor()),
-        master_(master),
+        port_(port),
+        terminal_(terminal),
         telnet_(line.Telnet()),
         options_(options),
         inFlags_(in_),
         outFlags_(out_ != in_ ? out_ : -1),
-        masterFlags_(master) {}
+        portFlags_(port),
+        buffer_(kReadSize) {}
 
   // Asks for binary both ways and waits (a little) for the caller's answer, so
   // the child's first bytes already go out under the new rules.
@@ -187,10 +224,8 @@ class Relay {
     wasPeerBinary_ = telnet_->peerBinary();
     wasUsBinary_ = telnet_->usBinary();
     int answers = telnet_->binaryAnswers();
-    std::string wire;
-    telnet_->RequestBinary(true, wire);
+    telnet_->RequestBinary(true, toCaller_.back());
     int expected = (wasPeerBinary_ ? 0 : 1) + (wasUsBinary_ ? 0 : 1);
-    toCaller_ += wire;
     Steady::time_point since = Steady::now();
     while (!lost_ && telnet_->binaryAnswers() - answers < expected &&
            SecondsSince(since) < options_.negotiateSeconds) {
@@ -201,20 +236,19 @@ class Relay {
   // The former modes again; the answers are read by the line as usual.
   void LeaveBinary() {
     if (!telnet_ || lost_) return;
-    std::string wire;
-    if (!wasPeerBinary_ && !wasUsBinary_) telnet_->RequestBinary(false, wire);
-    toCaller_ += wire;
+    if (!wasPeerBinary_ && !wasUsBinary_) telnet_->RequestBinary(false, toCaller_.back());
   }
 
-  void QueueForChild(std::string_view bytes) { toChild_ += bytes; }
+  void QueueForChild(std::string_view bytes) { toChild_.back() += bytes; }
 
-  // Relays until the child ends or the caller goes; the child's status, or
-  // nothing when the caller went.
+  // Relays until the child has ended and its port has reported its end (everything
+  // it wrote read), or the caller goes; the child's status, or nothing when the
+  // caller went or the run stalled.
   std::optional<int> Run(pid_t pid) {
     std::optional<int> status;
-    Steady::time_point exitedAt;
+    Steady::time_point exitedAt, endedAt;
     for (;;) {
-      Step(200, !childDone_);
+      Step(200, true);
       if (lost_) return std::nullopt;
       if (SecondsSince(lastTraffic_) > options_.silenceSeconds) {
         stalled_ = true;
@@ -227,13 +261,12 @@ class Relay {
           exitedAt = Steady::now();
         }
       }
-      // The child has ended once it has gone and its last output has been read. A
-      // terminal hands written bytes on a moment later, so "nothing to read" counts
-      // only after a short quiet.
-      if (status && (childDone_ || SecondsSince(exitedAt) > kExitGrace ||
-                     (SecondsSince(lastFromChild_) > kExitQuiet && SecondsSince(exitedAt) > kExitQuiet &&
-                      !Readable(master_))))
-        break;
+      if (portEnded_ && endedAt == Steady::time_point{}) endedAt = Steady::now();
+      if (status && (portEnded_ || SecondsSince(exitedAt) > kExitGrace)) break;
+      if (!status && portEnded_ && SecondsSince(endedAt) > kCloseGrace) {
+        stalled_ = true;  // closed its port and went on: it is ended
+        return std::nullopt;
+      }
     }
     return status;
   }
@@ -243,33 +276,30 @@ class Relay {
     while (!lost_ && !toCaller_.empty()) Step(200, false);
   }
 
-  // Takes out of the line what the caller sends until it has been quiet a while.
+  // Takes out of the line what the caller sends until it has been quiet a while
+  // (counted from now at the earliest), for no longer than the options allow.
   void Settle() {
-    Steady::time_point start = Steady::now();
-    while (!lost_ && SecondsSince(start) < options_.settleSeconds * 4) {
-      Steady::time_point quietSince = lastFromCaller_;
-      if (SecondsSince(quietSince) >= options_.settleSeconds) break;
-      Step(50, false);
+    const Steady::time_point start = Steady::now();
+    while (!lost_ && SecondsSince(start) < options_.settleMostSeconds) {
+      const double left = options_.settleSeconds - SecondsSince(std::max(lastFromCaller_, start));
+      if (left <= 0) break;
+      Step(std::clamp(int(left * 1000) + 1, 1, 50), false);
       toChild_.clear();
     }
+    toChild_.clear();
   }
 
   bool lost() const { return lost_; }
   bool stalled() const { return stalled_; }
 
  private:
-  static bool Readable(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
-  }
-
   // One round of the relay: waits up to `ms` for something to do and does it.
+  // `fromChild`: the child's port is read (otherwise left alone).
   void Step(int ms, bool fromChild) {
-    constexpr size_t kHigh = 1 << 16;
     pollfd fds[3];
     int n = 0;
-    int callerIn = -1, callerOut = -1, child = -1;
-    short inEvents = toChild_.size() < kHigh ? POLLIN : 0;
+    int callerIn = -1, callerOut = -1;
+    short inEvents = toChild_.size() < kHighWater ? POLLIN : 0;
     short outEvents = toCaller_.empty() ? 0 : POLLOUT;
     if (in_ == out_) {
       fds[n] = {in_, short(inEvents | outEvents), 0};
@@ -280,32 +310,27 @@ class Relay {
       fds[n] = {out_, outEvents, 0};
       callerOut = n++;
     }
-    short childEvents = 0;
-    if (fromChild && !childDone_ && toCaller_.size() < kHigh) childEvents |= POLLIN;
-    if (!toChild_.empty() && !childDone_) childEvents |= POLLOUT;
-    fds[n] = {master_, childEvents, 0};
-    child = n++;
+    const bool portOpen = fromChild && !portEnded_;
+    short portEvents = 0;
+    if (portOpen && toCaller_.size() < kHighWater) portEvents |= POLLIN;
+    if (portOpen && !toChild_.empty() && !writesFailed_) portEvents |= POLLOUT;
+    // A port no longer watched is left out, so that its hang-up does not wake us.
+    fds[n] = {portOpen ? port_ : -1, portEvents, 0};
+    const int child = n++;
     int ready = poll(fds, nfds_t(n), ms);
     if (ready < 0) return;
 
     if (fds[callerIn].revents & (POLLIN | POLLHUP | POLLERR)) FromCaller();
     if (callerOut != callerIn && (fds[callerOut].revents & (POLLHUP | POLLERR))) lost_ = true;
     if (!lost_ && !toCaller_.empty() && (fds[callerOut].revents & POLLOUT)) ToCaller();
-    if (fds[child].revents & (POLLIN | POLLHUP | POLLERR)) {
-      if (fromChild) {
-        FromChild();
-      } else if (!(fds[child].revents & POLLIN)) {
-        childDone_ = true;
-      }
-    }
-    if (!childDone_ && !toChild_.empty() && (fds[child].revents & POLLOUT)) ToChild();
+    if (fds[child].revents & (POLLIN | POLLHUP | POLLERR)) FromChild();
+    if (portOpen && !portEnded_ && !toChild_.empty() && (fds[child].revents & POLLOUT)) ToChild();
     if (!toCaller_.empty() && SecondsSince(lastToCaller_) > options_.writeStallSeconds) lost_ = true;
     if (toCaller_.empty()) lastToCaller_ = Steady::now();
   }
 
   void FromCaller() {
-    char buf[1 << 16];
-    ssize_t r = read(in_, buf, sizeof buf);
+    ssize_t r = read(in_, buffer_.data(), buffer_.size());
     if (r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR)) {
       lost_ = true;
       return;
@@ -313,31 +338,37 @@ class Relay {
     if (r < 0) return;
     lastFromCaller_ = lastTraffic_ = Steady::now();
     if (telnet_) {
-      telnet_->Receive(std::string_view(buf, size_t(r)), toChild_, toCaller_);
+      telnet_->Receive(std::string_view(buffer_.data(), size_t(r)), toChild_.back(), toCaller_.back());
     } else {
-      toChild_.append(buf, size_t(r));
+      toChild_.back().append(buffer_.data(), size_t(r));
     }
   }
 
+  // Reads what the child has written, as long as there is some (a terminal hands
+  // it over a few kilobytes at a time) and the caller's queue has room.
   void FromChild() {
-    char buf[1 << 16];
-    ssize_t r = read(master_, buf, sizeof buf);
-    if (r > 0) {
-      lastTraffic_ = lastFromChild_ = Steady::now();
-      if (telnet_) {
-        telnet_->Send(std::string_view(buf, size_t(r)), toCaller_);
-      } else {
-        toCaller_.append(buf, size_t(r));
+    for (int round = 0; round < 64 && toCaller_.size() < kHighWater; ++round) {
+      ssize_t r = read(port_, buffer_.data(), buffer_.size());
+      if (r > 0) {
+        lastTraffic_ = Steady::now();
+        if (telnet_) {
+          telnet_->Send(std::string_view(buffer_.data(), size_t(r)), toCaller_.back());
+        } else {
+          toCaller_.back().append(buffer_.data(), size_t(r));
+        }
+        continue;
       }
-    } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
-      childDone_ = true;  // EIO: every holder of the terminal's other side has gone
+      // End of file (a socket), EIO (a terminal): every holder of the child's side
+      // has gone, and everything it wrote has been read.
+      if (r == 0 || (errno != EAGAIN && errno != EINTR)) portEnded_ = true;
+      return;
     }
   }
 
   void ToCaller() {
     ssize_t w = write(out_, toCaller_.data(), toCaller_.size());
     if (w > 0) {
-      toCaller_.erase(0, size_t(w));
+      toCaller_.Consume(size_t(w));
       lastToCaller_ = Steady::now();
     } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
       lost_ = true;
@@ -345,37 +376,49 @@ class Relay {
   }
 
   void ToChild() {
-    ssize_t w = write(master_, toChild_.data(), toChild_.size());
+    ssize_t w = terminal_ ? write(port_, toChild_.data(), toChild_.size())
+                          : send(port_, toChild_.data(), toChild_.size(), MSG_NOSIGNAL);
     if (w > 0) {
-      toChild_.erase(0, size_t(w));
+      toChild_.Consume(size_t(w));
     } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
-      childDone_ = true;
+      writesFailed_ = true;  // the child no longer reads; what it wrote is still read
+      toChild_.clear();
     }
   }
 
-  int in_, out_, master_;
+  int in_, out_, port_;
+  bool terminal_;
   TelnetCodec* telnet_;
   const ProgramOptions& options_;
-  NonBlocking inFlags_, outFlags_, masterFlags_;
-  std::string toCaller_, toChild_;
+  NonBlocking inFlags_, outFlags_, portFlags_;
+  std::vector<char> buffer_;
+  ByteQueue toCaller_, toChild_;
   bool lost_ = false;
   bool stalled_ = false;
-  bool childDone_ = false;
-  Steady::time_point lastTraffic_ = Steady::now();
-  Steady::time_point lastFromChild_ = Steady::now();
+  bool portEnded_ = false;
+  bool writesFailed_ = false;
   bool wasPeerBinary_ = false, wasUsBinary_ = false;
+  Steady::time_point lastTraffic_ = Steady::now();
   Steady::time_point lastToCaller_ = Steady::now();
   Steady::time_point lastFromCaller_ = Steady::now();
 };
 
-// A pseudo-terminal in raw mode: the child's serial port.
-bool OpenTerminal(int& master, int& slave) {
+// The child's port: a pseudo-terminal in raw mode, or a socket pair. `mine` is the
+// board's side, `childs` the child's.
+bool OpenPort(bool terminal, int& mine, int& childs) {
+  if (!terminal) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    mine = pair[0];
+    childs = pair[1];
+    return true;
+  }
   termios raw{};
   cfmakeraw(&raw);
   cfsetspeed(&raw, B115200);
-  if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) return false;
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  if (openpty(&mine, &childs, nullptr, &raw, nullptr) != 0) return false;
+  fcntl(mine, F_SETFD, FD_CLOEXEC);
+  fcntl(childs, F_SETFD, FD_CLOEXEC);
   return true;
 }
 
@@ -405,7 +448,7 @@ std::optional<std::vector<std::string>> Programs::HostCommand(std::string_view d
 ProgramRun Programs::Run(const std::vector<std::string>& argv, Line* line, const ProgramOptions& options) {
   int callerFd = line ? line->DataDescriptor() : -1;
   if (callerFd < 0) {
-    pid_t pid = Spawn(argv, -1, options.workingDirectory);
+    pid_t pid = Spawn(argv, -1, false, options.workingDirectory);
     if (pid < 0) return {ProgramRun::kNotStarted, errno};
     return Ended(WaitBlocking(pid));
   }
@@ -414,43 +457,42 @@ ProgramRun Programs::Run(const std::vector<std::string>& argv, Line* line, const
   // What the board wrote before comes before anything of the child's.
   line->Flush(kFlushSeconds);
 
-  int master = -1, slave = -1;
-  if (!OpenTerminal(master, slave)) return {ProgramRun::kNotStarted, errno};
-  Relay relay(*line, master, options);
-  relay.QueueForChild(typeAhead);
-  relay.EnterBinary();
-  if (relay.lost()) {
-    close(master);
-    close(slave);
-    return {ProgramRun::kCarrierLost, 0};
-  }
-  pid_t pid = Spawn(argv, slave, options.workingDirectory);
-  int err = errno;
-  // The board keeps its own hold on the terminal while the child runs: the child's
-  // last bytes (a final acknowledgement) are then read before the terminal hangs up
-  // rather than lost with it.
+  const bool terminal = options.terminal.value_or(NeedsTerminal(argv.empty() ? "" : argv.front()));
+  int mine = -1, childs = -1;
+  if (!OpenPort(terminal, mine, childs)) return {ProgramRun::kNotStarted, errno};
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
-  } holdSlave{slave};
+  } closeMine{mine};
+  Relay relay(*line, mine, terminal, options);
+  relay.QueueForChild(typeAhead);
+  relay.EnterBinary();
+  if (relay.lost()) {
+    close(childs);
+    return {ProgramRun::kCarrierLost, 0};
+  }
+  pid_t pid = Spawn(argv, childs, terminal, options.workingDirectory);
+  int err = errno;
+  // The child holds its side alone, so that the port's end is the child's end: the
+  // relay reads until then, and nothing the child wrote is left behind.
+  close(childs);
   if (pid < 0) {
     relay.LeaveBinary();
     relay.Flush();
-    close(master);
     return {ProgramRun::kNotStarted, err};
   }
   std::optional<int> status = relay.Run(pid);
   if (!status) {
-    close(master);
     EndChild(pid);
     if (relay.stalled()) return {ProgramRun::kStalled, 0};
     return {ProgramRun::kCarrierLost, 0};
   }
+  // Everything the child wrote goes out under the binary rules it was written for,
+  // then the line's own modes come back, then the caller's program is let finish.
   relay.Flush();
   relay.LeaveBinary();
   relay.Flush();
   relay.Settle();
-  close(master);
   if (relay.lost()) return {ProgramRun::kCarrierLost, 0};
   return Ended(*status);
 }
@@ -474,6 +516,17 @@ ProgramRun Programs::RunBatchFile(const std::filesystem::path& script) {
   close(report[0]);
   close(report[1]);
   return Ended(WaitBlocking(pid));
+}
+
+bool NeedsTerminal(std::string_view program) {
+  // lrzsz under its own names and under Debian's: plain reads and writes, no line
+  // settings it cannot do without.
+  static constexpr std::string_view kStreamPrograms[] = {"sz",  "sx",  "sb",  "rz",  "rx",  "rb",
+                                                         "lsz", "lsx", "lsb", "lrz", "lrx", "lrb"};
+  const std::string_view name = program.substr(program.find_last_of('/') + 1);
+  for (std::string_view p : kStreamPrograms)
+    if (name == p) return false;
+  return true;
 }
 
 bool IsRunnable(const std::filesystem::path& path) {

@@ -2,12 +2,17 @@
 // sysop's batch job, on this machine.
 //
 // HOST.DEF's program map says which host command stands for a DOS program. A child
-// runs without a shell, each argument as it is, on a pseudo-terminal of its own that
-// the board relays to the caller's line: the child believes it has a serial port,
-// the board keeps watching the carrier, and on a telnet line the board speaks telnet
-// for it (binary both ways for the run, 0xFF escaped towards the caller, commands
-// taken out of what comes back, the former modes restored afterwards). Carrier loss
-// ends the child.
+// runs without a shell, each argument as it is, on a port of its own that the board
+// relays to the caller's line: a socket pair for the transfer programs that need no
+// terminal (lrzsz), a pseudo-terminal for the others (C-Kermit). The child believes
+// it has a serial port, the board keeps watching the carrier, and on a telnet line
+// the board speaks telnet for it (binary both ways for the run, 0xFF escaped towards
+// the caller, commands taken out of what comes back, the former modes restored once
+// everything the child wrote has gone out). Carrier loss ends the child.
+//
+// A terminal lets a program throw away what it wrote and the board has not read yet
+// (lrzsz flushes its terminal as it ends, after its closing bytes); a socket pair
+// has nothing to flush, so a program that needs no terminal never gets one.
 #pragma once
 
 #include <filesystem>
@@ -40,9 +45,14 @@ struct ProgramOptions {
   std::filesystem::path workingDirectory;
   // Bytes the caller sent before the run that the child is to read first.
   std::string typeAhead;
-  // After the child ends, what the caller still sends within this many seconds of
-  // quiet is taken out of the line (a receiver's closing bytes are not keys).
+  // After the child ends, what the caller sends is taken out of the line until it
+  // has been quiet this long, and for no longer than settleMostSeconds: the caller's
+  // own transfer program finishes meanwhile, and its closing bytes are not keys.
   double settleSeconds = 0.5;
+  double settleMostSeconds = 5.0;
+  // The child's port: a terminal (true), a socket pair (false), or by the program
+  // (none: a terminal unless it is a program known to need none).
+  std::optional<bool> terminal;
   // Seconds to wait for the caller's answer to the binary-mode request.
   double negotiateSeconds = 2.0;
   // A caller that takes no byte for this long while output waits is gone.
@@ -83,6 +93,10 @@ class Programs {
  private:
   std::map<std::string, std::string> map_;
 };
+
+// True unless `program` (argv[0]) is one that works on any byte stream and so runs
+// on a socket pair: the lrzsz programs.
+bool NeedsTerminal(std::string_view program);
 
 // True when `path` is a file this machine can run.
 bool IsRunnable(const std::filesystem::path& path);

@@ -118,6 +118,16 @@ void TelnetCodec::Feed(const char* bytes, size_t n) {
     return;
   }
   for (size_t i = 0; i < n; ++i) {
+    if (!discarding_ && partial_.empty() && !iacPending_) {
+      // Between sequences: the data up to the next IAC in one piece.
+      const void* iac = std::memchr(bytes + i, TELNET_IAC, n - i);
+      const size_t run = iac ? size_t(static_cast<const char*>(iac) - (bytes + i)) : n - i;
+      if (run > 0) {
+        telnet_recv(telnet_, bytes + i, run);
+        i += run - 1;
+        continue;
+      }
+    }
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (discarding_) {
       Discard(b);
@@ -199,21 +209,29 @@ void TelnetCodec::Send(std::string_view bytes, std::string& wire) {
     wire.append(bytes);
     return;
   }
-  wire_ = &wire;
   if (usBinary_) {
-    telnet_send(telnet_, bytes.data(), bytes.size());
-  } else {
-    // A carriage return not followed by a line feed goes out as CR NUL.
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
-        telnet_send(telnet_, bytes.data() + start, i + 1 - start);
-        telnet_send(telnet_, "\0", 1);
-        start = i + 1;
-      }
+    // Binary: runs without 0xFF go as they are, each 0xFF doubled.
+    while (!bytes.empty()) {
+      const void* iac = std::memchr(bytes.data(), TELNET_IAC, bytes.size());
+      const size_t run = iac ? size_t(static_cast<const char*>(iac) - bytes.data()) : bytes.size();
+      wire.append(bytes.data(), run);
+      if (!iac) break;
+      wire.append("\xff\xff", 2);
+      bytes.remove_prefix(run + 1);
     }
-    if (start < bytes.size()) telnet_send(telnet_, bytes.data() + start, bytes.size() - start);
+    return;
   }
+  wire_ = &wire;
+  // A carriage return not followed by a line feed goes out as CR NUL.
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
+      telnet_send(telnet_, bytes.data() + start, i + 1 - start);
+      telnet_send(telnet_, "\0", 1);
+      start = i + 1;
+    }
+  }
+  if (start < bytes.size()) telnet_send(telnet_, bytes.data() + start, bytes.size() - start);
   wire_ = nullptr;
 }
 

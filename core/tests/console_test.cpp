@@ -2,11 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/console.h"
 #include "core/handover.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/supervision.h"
 #include "tests/support/dialogue.h"
+#include "tests/support/screen_check.h"
 
 namespace {
 
@@ -94,6 +97,79 @@ TEST(SendLine, WrapsAtTheLastBlankCentresAndBreaksHardWithoutABlank) {
       core::Send(m, c.text);
     });
     EXPECT_EQ(d.line.Lines(), c.lines) << c.text;
+  }
+}
+
+// What a coloured line looks like on the caller's screen must not depend on its
+// colours: the same breaks, the same centring, the same open prompt, and no
+// sequence ever cut. Each case runs without colour (the bytes are checked) and
+// with it (the screen the bytes make must be the same, none wider than the width).
+TEST(SendLine, ColoursTakeNoRoomInTheWrapTheCentreAndThePrompt) {
+  using Text = std::function<std::string(core::SessionState&)>;
+  struct Case {
+    const char* what;
+    int width;
+    bool center, prompt;
+    Text text;
+    std::string plain;  // the bytes without colour
+  };
+  const Text words = [](core::SessionState& s) {
+    std::string t;
+    for (int i = 1; i <= 14; ++i) t += s.attr(7) + "word" + std::to_string(10 + i) + s.attrNormal() + " ";
+    return t;
+  };
+  std::string wordsPlain;
+  for (int i = 1; i <= 14; ++i) wordsPlain += "word" + std::to_string(10 + i) + " ";
+  const Text menu = [](core::SessionState& s) {
+    std::string t = s.attr(11);
+    for (const char* w : {"A)bort", "C)ontinue", "E)dit", "B)ible", "I)nsert", "D)elete", "L)ist", "S)ave",
+                          "R)eview", "Q)uote"})
+      t += std::string("(") + s.attrHighlight() + w[0] + s.attr(11) + (w + 1) + ", ";
+    t.resize(t.size() - 2);
+    return t + ": " + s.attrHighlight();
+  };
+  const Case cases[] = {
+      {"words wrap at the last blank", 80, false, false, words,
+       wordsPlain.substr(0, 76) + "\n\r" + core::RightTrim(wordsPlain.substr(77)) + "\n\r"},
+      {"words at 40", 40, false, false, words,
+       "word11 word12 word13 word14 word15\n\rword16 word17 word18 word19 word20\n\rword21 word22 word23 "
+       "word24\n\r"},
+      {"a centred title", 80, true, false,
+       [](core::SessionState& s) { return s.attr(8) + "GOOD MORNING" + s.attrNormal(); },
+       std::string(34, ' ') + "GOOD MORNING\n\r"},
+      {"a hard break falls between characters", 20, false, false,
+       [](core::SessionState& s) { return std::string(18, 'x') + s.attr(9) + "yyyy" + s.attrNormal(); },
+       std::string(18, 'x') + "yy\n\ryy\n\r"},
+      {"a prompt's blank after its colour", 80, false, true,
+       [](core::SessionState& s) { return "Subject: " + s.attr(12); }, "Subject: "},
+      // The wrapped prompt: the first piece is a line, the last stays open.
+      {"a long prompt stays open", 80, false, true, menu,
+       "(A)bort, (C)ontinue, (E)dit, (B)ible, (I)nsert, (D)elete, (L)ist, (S)ave,\n\r(R)eview, (Q)uote: "},
+      {"a long prompt at 40", 40, false, true, menu,
+       "(A)bort, (C)ontinue, (E)dit, (B)ible,\n\r(I)nsert, (D)elete, (L)ist, (S)ave,\n\r(R)eview, (Q)uote: "},
+  };
+  for (const Case& c : cases) {
+    for (bool colour : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (colour ? " (colour)" : ""));
+      Dialogue d;
+      d.state.terminalWidth() = int16_t(c.width);
+      if (colour) testing_support::UseColour(d.state);
+      d.Run([&](Module& m) {
+        m.centerFlag = c.center ? 1 : 0;
+        m.promptFlag = c.prompt ? 1 : 0;
+        m.outLine = c.text(m.s);
+        core::SendLine(m);
+        EXPECT_EQ(m.promptFlag, 0);
+      });
+      const std::string& sent = d.line.transcript();
+      if (colour) {
+        EXPECT_NE(sent, c.plain);
+        EXPECT_EQ(testing_support::Plain(sent), c.plain);
+        EXPECT_THAT(testing_support::ScreenFaults(sent, size_t(c.width)), testing::IsEmpty());
+      } else {
+        EXPECT_EQ(sent, c.plain);
+      }
+    }
   }
 }
 
@@ -206,6 +282,28 @@ TEST(SendLine, ARingingSecondLineIsAnsweredOnceThoughTheAnswerSendsLines) {
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(d.line.transcript(), "Please wait a moment...call coming in...\n\r");
   EXPECT_FALSE(d.m.answeringSecondLine);
+}
+
+// A caller who types nothing for minutes still hears the second line ring at once:
+// the key wait looks at it while it waits, remote or local.
+TEST(GetKey, ARingOnTheSecondLineIsAnsweredWhileTheCallerIsIdle) {
+  for (bool local : {false, true}) {
+    Dialogue d;
+    if (local) d.MakeLocalCall();
+    d.state.secondLineState = 2;
+    const double ring = d.clock.Timer() + 5;
+    double answered = -1;
+    d.m.lines.secondLineRinging = [&](Module& m) { return m.clock.Timer() >= ring; };
+    d.m.lines.secondLineRing = [&](Module& m) {
+      answered = m.clock.Timer();
+      core::HandOver(m, "WCB.OVL");
+    };
+    d.line.TypeAfter(60, "x");  // the sysop at a local call types nothing at all
+    auto to = d.Run([](Module& m) { core::GetKey(m); });
+    EXPECT_EQ(to.file, "WCB.OVL") << local;
+    EXPECT_GE(answered, ring) << local;
+    EXPECT_LT(answered, ring + 0.5) << local;
+  }
 }
 
 TEST(NullsPause, WaitsTheCallersDelayAfterEachLine) {

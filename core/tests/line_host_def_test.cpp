@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/platform/host_def.h"
+#include "core/platform/modem_line.h"
 #include "core/tests/temp_dir.h"
 
 namespace {
@@ -88,6 +89,24 @@ TEST(HostDef, FileOverridesDefaultsAndNamesBadLines) {
   EXPECT_NE(def.problems[0].find("line 6"), std::string::npos);
   EXPECT_NE(def.problems[1].find("line 7"), std::string::npos);
   EXPECT_NE(def.problems[2].find("line 8"), std::string::npos);
+}
+
+TEST(HostDef, TheTestPauseScaleIsAFractionAndShortensOnlyTheRingCadence) {
+  EXPECT_EQ(platform::ParseHostDef("COM1 = none\r\n").pauseScale, 1.0);
+  const platform::HostDef def = platform::ParseHostDef("test pause scale = 0.05\r\n");
+  EXPECT_TRUE(def.problems.empty());
+  EXPECT_DOUBLE_EQ(def.pauseScale, 0.05);
+  EXPECT_EQ(def.programs.count("TEST PAUSE SCALE"), 0u);
+  for (const char* bad : {"0", "-1", "1.5", "fast", "0.5x", ""}) {
+    const platform::HostDef d = platform::ParseHostDef(std::string("TEST PAUSE SCALE = ") + bad + "\r\n");
+    EXPECT_EQ(d.pauseScale, 1.0) << bad;
+    EXPECT_EQ(d.problems.size(), 1u) << bad;
+  }
+  const platform::ModemTimings t = platform::ModemTimings{}.RingScaled(0.5);
+  EXPECT_DOUBLE_EQ(t.ringOn, 1.0);
+  EXPECT_DOUBLE_EQ(t.ringOff, 2.0);
+  EXPECT_DOUBLE_EQ(t.unanswered, platform::ModemTimings{}.unanswered);
+  EXPECT_DOUBLE_EQ(t.writeStall, platform::ModemTimings{}.writeStall);
 }
 
 }  // namespace

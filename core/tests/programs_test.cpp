@@ -51,6 +51,7 @@ struct TelnetCaller {
   std::string data;  // bytes received, commands taken out, IAC IAC as one 0xFF
   int binaryAsks = 0;  // WILL/DO BINARY received
   int binaryOffs = 0;  // WONT/DONT BINARY received (the modes given back)
+  size_t dataAtFirstOff = 0;  // bytes received before the first of those
 
   void Answer(unsigned char verb, unsigned char opt) {
     unsigned char reply;
@@ -59,7 +60,7 @@ struct TelnetCaller {
     if (verb == DO) reply = yes ? WILL : WONT;
     else if (verb == WILL) reply = yes ? DO : DONT;
     else {
-      if (opt == BINARY) ++binaryOffs;
+      if (opt == BINARY && binaryOffs++ == 0) dataAtFirstOff = data.size();
       return;
     }
     unsigned char out[3] = {IAC, reply, opt};
@@ -198,6 +199,95 @@ TEST(Programs, ClientRefusingBinaryKeepsTheCarriageReturnRules) {
   // A lone CR goes out as CR NUL; CR NUL and IAC IAC come back as CR and 0xFF.
   EXPECT_EQ(c.data, std::string("A\r\0B\r\nC", 7) + "580d59ff");
   close(caller);
+}
+
+// What the board reads from `line` within `seconds`, once something came.
+std::string NextKeys(platform::Line& line, double seconds) {
+  std::string keys;
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (keys.empty() && std::chrono::steady_clock::now() < until) {
+    line.Read(keys);
+    if (keys.empty()) line.Wait(0.05);
+  }
+  return keys;
+}
+
+TEST(Programs, TransferProgramsRunOnAStreamAndTheOthersOnATerminal) {
+  for (const char* p : {"sz", "rz", "sx", "rx", "sb", "rb", "/usr/bin/lsz", "lrz"}) EXPECT_FALSE(platform::NeedsTerminal(p)) << p;
+  for (const char* p : {"kermit", "/usr/bin/kermit", "zip", "szz", "", "/x/sz/kermit"})
+    EXPECT_TRUE(platform::NeedsTerminal(p)) << p;
+}
+
+// A child that writes a lot and ends at once: every byte reaches the caller, and
+// before the line's modes come back. On a stream also when the child throws away
+// what its port still holds as it ends (a terminal would lose it).
+TEST(Programs, EverythingTheChildWroteArrivesBeforeTheModesComeBack) {
+  constexpr size_t kBytes = 3 << 20;
+  std::string expected(kBytes, '\0');
+  for (size_t i = 0; i < kBytes; ++i) expected[i] = char(i);
+  struct Case {
+    bool terminal;
+    bool flush;
+  };
+  for (Case k : {Case{true, false}, Case{false, false}, Case{false, true}}) {
+    auto [board, caller] = LoopbackPair();
+    platform::StdioLine line(TelnetStdio(), board, board);
+    TelnetCaller c(caller, true);
+    std::thread callerSide([&] { c.PumpUntil(30, [&] { return c.binaryOffs >= 2; }); });
+    platform::ProgramOptions options;
+    options.terminal = k.terminal;
+    options.settleSeconds = 0;
+    std::vector<std::string> argv = {kMirror, "bulk", std::to_string(kBytes)};
+    if (k.flush) argv.push_back("flush");
+    ProgramRun run = Programs({}).Run(argv, &line, options);
+    callerSide.join();
+    EXPECT_TRUE(run.ok()) << k.terminal << k.flush;
+    EXPECT_EQ(c.data.size(), kBytes) << k.terminal << k.flush;
+    EXPECT_TRUE(c.data == expected) << k.terminal << k.flush;
+    EXPECT_EQ(c.dataAtFirstOff, kBytes) << k.terminal << k.flush;
+    close(caller);
+  }
+}
+
+// After the run, what the caller's program still sends (a receiver repeating its
+// closing header) is taken out of the line until it has been quiet half a second,
+// and no longer than the most allowed; the next key is the caller's own.
+TEST(Programs, LeftoversAfterTheRunAreNotTakenAsKeys) {
+  const std::string leftover = "**\x18" "B0800000000022d\r\x8a\x11";
+  struct Case {
+    int repeats;         // leftovers sent 0.1 s apart
+    double most;         // the longest the board takes them out
+    const char* keys;    // what the board reads next
+  };
+  for (Case k : {Case{8, 5.0, "K"}, Case{0, 5.0, "K"}, Case{40, 1.0, nullptr}}) {
+    auto [board, caller] = LoopbackPair();
+    platform::StdioLine line(TelnetStdio(), board, board);
+    TelnetCaller c(caller, true);
+    std::thread callerSide([&] {
+      c.PumpUntil(10, [&] { return c.binaryOffs >= 2; });
+      for (int i = 0; i < k.repeats; ++i) {
+        c.Send(leftover);
+        c.PumpUntil(0.1, [] { return false; });
+      }
+      c.PumpUntil(0.8, [] { return false; });
+      c.Send("K");
+    });
+    platform::ProgramOptions options;
+    options.settleMostSeconds = k.most;
+    auto start = std::chrono::steady_clock::now();
+    ProgramRun run = Programs({}).Run({kMirror, "text", "done"}, &line, options);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string keys = NextKeys(line, 6);
+    callerSide.join();
+    EXPECT_TRUE(run.ok()) << k.repeats;
+    EXPECT_LT(took, k.most + 1.0) << k.repeats;
+    if (k.keys) {
+      EXPECT_EQ(keys, k.keys) << k.repeats;
+    } else {
+      EXPECT_TRUE(line.Carrier());  // a caller that never goes quiet keeps the call
+    }
+    close(caller);
+  }
 }
 
 TEST(Programs, CarrierLossEndsTheChild) {

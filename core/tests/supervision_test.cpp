@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/board_lines.h"
 #include "core/console.h"
 #include "core/handover.h"
@@ -134,6 +134,62 @@ TEST(SysopInterrupt, EscapeKeepsTheCallUntilEscapeGivesItBack) {
   });
   EXPECT_EQ(speed, 2400);
   EXPECT_EQ(d.line.transcript(), "");
+}
+
+// Row 25 is the status line whatever the sysop does, and whoever answers after a
+// take-over or a give-back is shown the question again.
+TEST(SysopInterrupt, FullControlKeepsTheStatusLineAndAsksTheQuestionAgain) {
+  Dialogue d;
+  d.state.viewCallerSwitch() = 1;
+  d.console.PushKeys("\x1b\x1b" "x\x1b");  // take full control, type x, give it back
+  d.line.TypeAfter(30, "yz\r");
+  std::string statusLine, duringControl;
+  d.Run([&](Module& m) {
+    statusLine = m.console.Row(25);
+    core::Prompt(m, "Main menu command?");
+    core::LineInput(m);
+    EXPECT_EQ(m.inputLine, "xyz");
+    EXPECT_EQ(m.console.Row(25), statusLine) << "the give-back shows the module's status line again";
+    // In full control the sysop's lines scroll above row 25, never over it.
+    m.console.PushKeys("\x1b\x1b");
+    core::GetKey(m);
+    m.lineCount = 100;  // no [more] in between
+    for (int i = 1; i <= 30; ++i) core::Send(m, "local line " + std::to_string(i));
+    EXPECT_EQ(m.console.Row(23), "local line 30");
+    EXPECT_EQ(m.console.Row(22), "local line 29");
+    duringControl = m.console.Row(25);
+  });
+  EXPECT_THAT(statusLine, HasSubstr("JOHN DOE, 1  in TEST"));
+  EXPECT_EQ(duringControl, " Give Back FULL control=ESC");
+  // The caller: the question, then (given back) the question again with what the
+  // sysop typed, and the caller's own keys.
+  EXPECT_EQ(d.line.transcript(), "Main menu command? \n\rMain menu command? xyz\n\r");
+  // The sysop, on taking over, answers the same question.
+  const std::string& shown = d.console.printed;
+  const size_t menuEnd = shown.find("Do something QUICK -> ");
+  ASSERT_NE(menuEnd, std::string::npos);
+  EXPECT_NE(shown.find("Main menu command? x", menuEnd), std::string::npos) << shown;
+}
+
+TEST(SysopInterrupt, OGivesTheStatusLineBackAndAModuleStartedInFullControlOffersTheWayBack) {
+  Dialogue d;
+  d.state.viewCallerSwitch() = 1;
+  d.console.PushKeys("\x1bO");
+  std::string before;
+  d.Run([&](Module& m) {
+    before = m.console.Row(25);
+    core::Prompt(m, "Your choice?");
+    core::GetKey(m);
+  });
+  EXPECT_THAT(before, HasSubstr("in TEST"));
+  EXPECT_EQ(d.console.Row(25), before);
+  EXPECT_EQ(d.console.Row(1), "Your choice?") << "the mirror shows the question again";
+
+  Dialogue next;  // the sysop kept the call and went on to another module
+  next.state.portNumber() = 0;
+  next.state.savedPortNumber() = 1;
+  next.Run([](Module&) {});
+  EXPECT_EQ(next.console.Row(25), " Give Back FULL control=ESC");
 }
 
 TEST(SysopInterrupt, LeavingKeys) {

@@ -40,7 +40,7 @@ TEST(WickWaiting, SysopKeys) {
       {"L", "WMENU.OVL", "", true, true, "", 1, 0},
       {"X", "", "", false, true, " Program Terminating...  ", 1, 0},
       {"M", "NETMAIL.OVL", "SEND", false, false, "", 1, 0},
-      {"SX", "", "", false, true, "   System is in SLEEP mode till  0 ", 1, 0},
+      {"SX", "", "", false, true, "   System is in SLEEP mode\r\n", 1, 0},
       {"JX", "", "", false, true, "", 2, 1},
   };
   for (const Case& c : cases) {
@@ -66,6 +66,19 @@ TEST(WickWaiting, SysopKeys) {
       EXPECT_EQ(b.modem->Count(kSleep), 1);
     }
   }
+}
+
+TEST(WickWaiting, AMissingBatchFileIsSaidLongEnoughToBeRead) {
+  WickBoard b;  // no BBSJOB beside the program
+  b.KeysAt(At(12, 0, 5), "J");
+  b.KeysAt(At(12, 0, 20), "X");
+  Outcome o = b.Run();
+  EXPECT_EQ(o.endStatus, 0);
+  // The status screen that clears it comes two seconds later.
+  const std::string& shown = b.d.console.printed;
+  const size_t said = shown.find("BBSJOB not found");
+  ASSERT_NE(said, std::string::npos);
+  EXPECT_NE(shown.find("Open & Ready at 12:00:07", said), std::string::npos) << shown.substr(said);
 }
 
 TEST(WickWaiting, StatusScreenGoesDarkAfterTenSecondsAndOtherKeysRedrawIt) {
@@ -148,8 +161,9 @@ TEST(WickWaiting, SleepModeFromItsStartToItsEnd) {
   b.KeysAt(At(12, 4), "X");
   Outcome o = b.Run();
   EXPECT_EQ(o.endStatus, 0);
-  EXPECT_EQ(sleeping, "             Time is 721    System is in SLEEP mode till  723");
-  EXPECT_EQ(redrawn, "             Time is 722    System is in SLEEP mode till  723");
+  // The time and the end of the sleep read as clock times.
+  EXPECT_EQ(sleeping, "             Time is 12:01:00   System is in SLEEP mode till 12:03");
+  EXPECT_EQ(redrawn, "             Time is 12:02:00   System is in SLEEP mode till 12:03");
   EXPECT_THAT(b.Shown(), HasSubstr("   O go back ONLINE\r\n   M to get Netmail\r\n   X to EXIT "));
   EXPECT_THAT(b.Shown(), HasSubstr("Bulletin Board System READY to start "));
   EXPECT_EQ(b.modem->Count("ATA"), 0);

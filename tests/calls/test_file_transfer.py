@@ -89,46 +89,52 @@ class TelnetCaller:
         self.sock.sendall(keys.encode("latin-1").replace(b"\xff", b"\xff\xff"))
 
     def receive(self, argv, cwd, seconds=120):
-        """Runs the receiver on a terminal of its own with the line's bytes until it
-        has ended and been quiet a moment; returns its exit status."""
-        master, slave = pty.openpty()
-        tty.setraw(slave)
-        proc = subprocess.Popen(argv, cwd=cwd, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+        """Runs the receiver (lrzsz) on a socket pair of its own with the line's bytes
+        until it has ended and its side of the pair with it; returns its exit status
+        and the seconds from the last byte the board sent it to its end."""
+        mine, theirs = socket.socketpair()
+        proc = subprocess.Popen(argv, cwd=cwd, stdin=theirs, stdout=theirs, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
+        theirs.close()
         early = self.text[self.pos:].encode("latin-1")
         self.text = self.text[:self.pos]
-        to_receiver, to_board, during = bytearray(early), bytearray(), bytearray()
+        to_receiver, during = bytearray(early), bytearray()
         deadline = time.time() + seconds
-        quiet_since = None
+        last_byte = time.time()
+        ended_at = None
+        port_open = True
         while time.time() < deadline:
-            if to_receiver:
-                to_receiver = to_receiver[os.write(master, to_receiver):]
-            if to_board:
-                self.sock.sendall(to_board)
-                to_board = bytearray()
-            r, _, _ = select.select([self.sock, master], [], [], 0.05)
+            if ended_at is None and proc.poll() is not None:
+                ended_at = time.time()
+            if ended_at is not None and (not port_open or time.time() - ended_at > 2):
+                break
+            watch = [self.sock] + ([mine] if port_open else [])
+            r, w, _ = select.select(watch, [mine] if to_receiver and port_open else [], [], 0.05)
             if self.sock in r:
                 data = self.sock.recv(65536)
                 if not data:
                     break
+                if ended_at is None:
+                    last_byte = time.time()
                 decoded = self._decode(data)
                 to_receiver += decoded
                 during += decoded
-            if master in r:
-                data = os.read(master, 65536)
-                to_board += data.replace(b"\xff", b"\xff\xff")
-                quiet_since = None
-            if proc.poll() is not None and not to_board:
-                quiet_since = quiet_since or time.time()
-                if time.time() - quiet_since > 0.3:
-                    break
-        if to_board:
-            self.sock.sendall(to_board)
-        os.close(master)
-        os.close(slave)
+            if mine in r:
+                data = mine.recv(65536)
+                if data:
+                    self.sock.sendall(data.replace(b"\xff", b"\xff\xff"))
+                else:
+                    port_open = False
+            if mine in w:
+                try:
+                    to_receiver = to_receiver[mine.send(to_receiver):]
+                except OSError:
+                    port_open = False
+        mine.close()
+        status = proc.wait(10)
         # What the board said in the same reads as the transfer's last bytes.
         self.text += bytes(during).decode("latin-1")
-        return proc.wait(10)
+        return status, (ended_at or time.time()) - last_byte
 
     def close(self):
         self.sock.close()
@@ -155,13 +161,20 @@ class FileTransfer(unittest.TestCase):
             c.send("N")
             c.expect("Control X to abort\n\r")
             with tempfile.TemporaryDirectory() as got:
-                self.assertEqual(c.receive(["rz", "-b"], got), 0)
+                status, ended_after = c.receive(["rz", "-b"], got)
+                self.assertEqual(status, 0)
+                # rz had its closing bytes: it ends at once, not after repeating its own.
+                self.assertLess(ended_after, 1.0)
                 c.expect("You have Downloaded 1 files, Transfer complete!")
                 with open(os.path.join(got, "PSALM23.TXT"), "rb") as f:
-                    self.assertEqual(f.read(), board.file("FILES/TEXTS/PSALM23.TXT"))
-            # The caller hangs up: a receiver may still send its closing bytes for a
-            # while (rz repeats its ZFIN when it missed the sender's "OO"), which
-            # would be read as keys at the prompt.
+                    self.assertEqual(f.read(), board.file("INFO/2/PSALM23.TXT"))
+            # Back at the file prompt, the caller's next line is the caller's own: no
+            # protocol leftovers in front of it.
+            since = c.pos
+            c.expect(r"Download Filename or \?:")
+            c.send("PSALM23.TXT\r")
+            c.expect(r"CR to skip it\.\.\.")
+            self.assertNotIn("Please choose again", c.text[since:])
             c.close()
             log = board.file("DOWNLOAD.LOG")
             self.assertEqual(len(log), 160)

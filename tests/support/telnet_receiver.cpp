@@ -12,14 +12,31 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <cstring>
+
+#include "core/platform/programs.h"
 
 namespace testing_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, BINARY = 0;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Appends `bytes` to `out` with every 0xFF doubled.
+void Escape(const char* bytes, size_t n, std::string& out) {
+  while (n > 0) {
+    const void* iac = std::memchr(bytes, IAC, n);
+    const size_t run = iac ? size_t(static_cast<const char*>(iac) - bytes) : n;
+    out.append(bytes, run);
+    if (!iac) return;
+    out.append("\xff\xff", 2);
+    bytes += run + 1;
+    n -= run + 1;
+  }
+}
 
 }  // namespace
 
@@ -51,15 +68,19 @@ void TelnetReceiver::Reply(unsigned char verb, unsigned char opt) {
   (void)!write(fd_, out, 3);
 }
 
-void TelnetReceiver::Decode(std::string& data) {
+void TelnetReceiver::Decode(std::string_view bytes, std::string& data) {
+  if (wire_.empty() && std::memchr(bytes.data(), IAC, bytes.size()) == nullptr) {
+    data.append(bytes);
+    return;
+  }
+  wire_.append(bytes);
   size_t i = 0;
   while (i < wire_.size()) {
-    unsigned char c = wire_[i];
-    if (c != IAC) {
-      data += char(c);
-      ++i;
-      continue;
-    }
+    const void* iac = std::memchr(wire_.data() + i, IAC, wire_.size() - i);
+    const size_t run = iac ? size_t(static_cast<const char*>(iac) - (wire_.data() + i)) : wire_.size() - i;
+    data.append(wire_, i, run);
+    i += run;
+    if (!iac) break;
     if (i + 1 >= wire_.size()) break;
     unsigned char v = wire_[i + 1];
     if (v == IAC) {
@@ -86,28 +107,37 @@ bool TelnetReceiver::Await(const std::string& marker, double seconds, size_t fro
     char buf[8192];
     ssize_t n = read(fd_, buf, sizeof buf);
     if (n <= 0) return false;
-    wire_.append(buf, size_t(n));
-    Decode(text);
+    Decode(std::string_view(buf, size_t(n)), text);
   }
   return text.find(marker, from) != std::string::npos;
 }
 
 int TelnetReceiver::Receive(const std::vector<std::string>& argv, const std::string& dir, std::string early,
                             size_t stopAfter, bool hangUp) {
-  // The receiver's terminal, held open here too so that its last bytes (the
-  // answer the sender waits for) are read even as it exits.
-  int master = -1, slave = -1;
-  termios raw{};
-  cfmakeraw(&raw);
-  if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) return -1;
+  // The program's port, as the board gives its own programs: a socket pair for
+  // lrzsz, a terminal for the others. Only the program holds its side, so the end
+  // of the port is the end of what it wrote.
+  const bool terminal = platform::NeedsTerminal(argv.front());
+  int mine = -1, childs = -1;
+  if (terminal) {
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&mine, &childs, nullptr, &raw, nullptr) != 0) return -1;
+  } else {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
+    mine = pair[0];
+    childs = pair[1];
+  }
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
+    if (terminal) ioctl(childs, TIOCSCTTY, 0);
+    dup2(childs, 0);
+    dup2(childs, 1);
     int err = open(getenv("RECEIVER_LOG") ? getenv("RECEIVER_LOG") : "/dev/null", O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(err, 2);
+    close(mine);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -115,68 +145,86 @@ int TelnetReceiver::Receive(const std::vector<std::string>& argv, const std::str
     execvp(args[0], args.data());
     _exit(127);
   }
+  close(childs);
+  fcntl(mine, F_SETFL, fcntl(mine, F_GETFL) | O_NONBLOCK);
+  const int lineFlags = fcntl(fd_, F_GETFL);
+  fcntl(fd_, F_SETFL, lineFlags | O_NONBLOCK);
+
   during.clear();
   std::string toReceiver = std::move(early), toBoard;
+  size_t sentToReceiver = 0, sentToBoard = 0;  // bytes of the queues already written
   size_t fromBoard = 0;
   int status = 0;
-  bool exited = false, done = false;
-  Clock::time_point exitedAt{}, lastFromReceiver = Clock::now();
-  auto until = Clock::now() + std::chrono::seconds(120);
-  while (!done && Clock::now() < until) {
-    if (!toReceiver.empty()) {
-      ssize_t w = write(master, toReceiver.data(), toReceiver.size());
-      if (w > 0) toReceiver.erase(0, size_t(w));
-    }
-    if (!toBoard.empty()) {
-      ssize_t w = write(fd_, toBoard.data(), toBoard.size());
-      if (w > 0) toBoard.erase(0, size_t(w));
-    }
-    pollfd p[2] = {{fd_, short(toReceiver.size() < (1u << 20) ? POLLIN : 0), 0}, {master, POLLIN, 0}};
-    if (!toBoard.empty()) p[0].events |= POLLOUT;
-    if (!toReceiver.empty()) p[1].events |= POLLOUT;
-    poll(p, 2, 20);
+  bool exited = false, portEnded = false, lineGone = false;
+  Clock::time_point exitedAt{}, lastFromBoard = Clock::now();
+  const auto until = Clock::now() + std::chrono::seconds(120);
+  std::string buf(1 << 18, '\0');
+  while (Clock::now() < until) {
     if (!exited && waitpid(pid, &status, WNOHANG) == pid) {
       exited = true;
       exitedAt = Clock::now();
+      exitAfterLastByte = Seconds(exitedAt - lastFromBoard);
+      lastByte = lastFromBoard;
     }
-    // Gone, and quiet a moment since (a terminal hands the last bytes on late).
-    pollfd last{master, POLLIN, 0};
-    if (exited && toBoard.empty() && Clock::now() - lastFromReceiver > std::chrono::milliseconds(150) &&
-        Clock::now() - exitedAt > std::chrono::milliseconds(150) && poll(&last, 1, 0) == 0)
-      done = true;
-    char buf[65536];
-    if (p[0].revents & POLLIN) {
-      ssize_t n = read(fd_, buf, sizeof buf);
-      if (n <= 0) break;
-      fromBoard += size_t(n);
-      wire_.append(buf, size_t(n));
-      std::string data;
-      Decode(data);
-      toReceiver += data;
-      during += data;
-      if (stopAfter && fromBoard > stopAfter) {
-        kill(pid, SIGKILL);
-        if (hangUp) {
-          HangUp();
-        } else {
-          SendKeys(std::string(8, '\x18') + std::string(8, '\b'));
+    if (!exited && quietLimit > 0 && Seconds(Clock::now() - lastFromBoard) > quietLimit) kill(pid, SIGTERM);
+    if (exited && (portEnded || Clock::now() - exitedAt > std::chrono::seconds(2)) && sentToBoard == toBoard.size())
+      break;
+    const bool wantBoard = toReceiver.size() - sentToReceiver < (1u << 20) && !lineGone;
+    pollfd p[2] = {{lineGone ? -1 : fd_, short(wantBoard ? POLLIN : 0), 0}, {portEnded ? -1 : mine, POLLIN, 0}};
+    if (sentToBoard < toBoard.size()) p[0].events |= POLLOUT;
+    if (sentToReceiver < toReceiver.size()) p[1].events |= POLLOUT;
+    poll(p, 2, 20);
+    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = read(fd_, buf.data(), buf.size());
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        lineGone = true;
+        if (!exited) kill(pid, SIGHUP);
+      } else if (n > 0) {
+        fromBoard += size_t(n);
+        if (!exited) lastFromBoard = Clock::now();
+        std::string data;
+        Decode(std::string_view(buf.data(), size_t(n)), data);
+        toReceiver += data;
+        during += data;
+        if (stopAfter && fromBoard > stopAfter) {
+          kill(pid, SIGKILL);
+          if (hangUp) {
+            HangUp();
+          } else {
+            SendKeys(std::string(8, '\x18') + std::string(8, '\b'));
+          }
+          break;
         }
-        break;
       }
     }
-    if (p[1].revents & POLLIN) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) lastFromReceiver = Clock::now();
-      for (ssize_t i = 0; i < n; ++i) {
-        toBoard += buf[i];
-        if (static_cast<unsigned char>(buf[i]) == IAC) toBoard += buf[i];
+    if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = read(mine, buf.data(), buf.size());
+      if (n > 0) {
+        Escape(buf.data(), size_t(n), toBoard);
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        portEnded = true;
       }
     }
+    if (sentToReceiver < toReceiver.size() && !portEnded) {
+      ssize_t w = write(mine, toReceiver.data() + sentToReceiver, toReceiver.size() - sentToReceiver);
+      if (w > 0) sentToReceiver += size_t(w);
+      if (sentToReceiver == toReceiver.size()) toReceiver.clear(), sentToReceiver = 0;
+    }
+    if (sentToBoard < toBoard.size() && !lineGone) {
+      ssize_t w = write(fd_, toBoard.data() + sentToBoard, toBoard.size() - sentToBoard);
+      if (w > 0) sentToBoard += size_t(w);
+      if (w < 0 && errno != EAGAIN && errno != EINTR) lineGone = true;
+    }
+    if (sentToBoard == toBoard.size() || lineGone) toBoard.clear(), sentToBoard = 0;
   }
-  if (!toBoard.empty() && fd_ >= 0) (void)!write(fd_, toBoard.data(), toBoard.size());
-  if (!exited) waitpid(pid, &status, 0);
-  close(master);
-  close(slave);
+  if (!exited) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    exitAfterLastByte = Seconds(Clock::now() - lastFromBoard);
+    lastByte = lastFromBoard;
+  }
+  close(mine);
+  if (fd_ >= 0) fcntl(fd_, F_SETFL, lineFlags);
   // The board's first words after the transfer may have come in before the
   // receiver was seen to end: they count as its text too.
   text += during;

@@ -4,6 +4,11 @@
 //   byte_mirror text T     writes T and exits 0
 //   byte_mirror read N     reads N bytes and writes them back as hex, exits 0
 //   byte_mirror wait       sleeps until ended
+//   byte_mirror bulk N [flush]
+//                          writes N bytes (every value in turn) and exits at once;
+//                          with "flush" first throws away what its terminal still
+//                          holds, as a transfer program does when it ends
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,6 +63,13 @@ int main(int argc, char** argv) {
       hex += h;
     }
     WriteAll(hex);
+    return 0;
+  }
+  if (mode == "bulk" && argc > 2) {
+    std::string bytes(std::stoul(argv[2]), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i);
+    WriteAll(bytes);
+    if (argc > 3) tcflush(1, TCIOFLUSH);
     return 0;
   }
   if (mode == "wait") {

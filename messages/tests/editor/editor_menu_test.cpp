@@ -48,7 +48,7 @@ TEST(EditMenu, ListShowsTheHeaderAndStopsAtA) {
 TEST(EditMenu, AnUnlistedKeyEditsAndAnEmptyAnswerReturns) {
   EditorBoard b;
   b.Write(ThreeLines("X\rS"));
-  EXPECT_THAT(b.Transcript(), HasSubstr("(Q)uote:\n\rX\n\r\n\rEdit line # \n\r\n\r("));
+  EXPECT_THAT(b.Transcript(), HasSubstr("(Q)uote: X\n\r\n\rEdit line # \n\r\n\r("));
   EXPECT_THAT(b.Said(), Contains("Message saved."));
 }
 
