@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "messages/entry.h"
 #include "messages/message_base.h"
 #include "messages/message_records.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/text_records.h"
 

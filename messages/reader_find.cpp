@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "messages/reader_routines.h"
 
 namespace messages::reader {

@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/supervision.h"
 #include "messages/reader_routines.h"
 #include "messages/text_records.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/append_message.h"
 #include "messages/message_records.h"
