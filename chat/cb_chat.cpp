@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "chat/chat_lines.h"
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/line.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 
 #include "core/console.h"
 #include "core/second_line.h"
@@ -81,7 +81,7 @@ PortContext MakePortContext(Module& m, ModemBlock modem) {
 }
 
 void AttachBoardLines(Module& m) {
-  const platform::HostDef def = platform::LoadHostDef(m.files.HostPath("HOST.DEF"));
+  const platform::HostDef def = platform::LoadHostDef(m.files);
   ProblemsSlot() = def.problems;
   m.clock.ScalePauses(def.pauseScale);
   for (const auto& [letter, dir] : def.drives) m.files.MapDrive(letter, dir);

@@ -1,7 +1,7 @@
 #include "entry/caller_log.h"
 
 #include "core/supervision.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/record_lock.h"
 #include "entry/entry_call.h"

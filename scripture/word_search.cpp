@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 
 namespace scripture {
 namespace {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/platform/dos_names.h"
 #include "core/platform/programs.h"
 
 namespace platform {
@@ -180,5 +181,7 @@ HostDef LoadHostDef(const std::filesystem::path& path) {
   }
   return ParseHostDef(text);
 }
+
+HostDef LoadHostDef(const DosFiles& files) { return LoadHostDef(files.HostPath("HOST.DEF")); }
 
 }  // namespace platform

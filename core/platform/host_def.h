@@ -55,6 +55,9 @@ HostDef ParseHostDef(std::string_view text);
 // Reads the file at `path`; an absent file gives the defaults, and so does one that
 // cannot be read, with that as its problem.
 HostDef LoadHostDef(const std::filesystem::path& path);
+class DosFiles;
+// HOST.DEF in the board directory.
+HostDef LoadHostDef(const DosFiles& files);
 // The value form of a COM port line ("modem 127.0.0.1:2323 2400/ARQ raw"); throws
 // std::invalid_argument with a reason for a value that is not one.
 PortBackend ParsePortBackend(std::string_view value);

@@ -23,9 +23,10 @@ def say_goodbye(c, eol="\r"):
     c.expect(pexpect.EOF)
 
 
-def register(c, first, last, password, eol="\r"):
-    """A new caller at the name prompt registers; the board then greets the new user
-    with the record number to log on by."""
+def register(c, first, last, password, eol="\r", role=None):
+    """A new caller at the name prompt registers (a man; `role` the church role's key,
+    none skips it); the board then greets the new user with the record number to log
+    on by."""
     c.send(eol)
     c.expect(r"Are you a new user\?")
     c.send("Y")
@@ -41,7 +42,7 @@ def register(c, first, last, password, eol="\r"):
     c.expect(r"\(M\)ale or \(F\)emale")
     c.send("M")
     c.expect(r"\(CR=skip\)")
-    c.send(eol)
+    c.send(role or eol)
     for _ in range(3):                  # width, lines, nulls: the defaults
         c.expect(r"CR=\[")
         c.send(eol)
