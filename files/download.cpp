@@ -161,7 +161,7 @@ void PackedCopies::Remove(std::string_view dosName) {
 }
 
 std::string BatchListName(Module& m) {
-  return m.s.systemText[14] + "DLFILE." + core::Bare(m.s.userRecordNumber());
+  return m.s.workDirectory() + "DLFILE." + core::Bare(m.s.userRecordNumber());
 }
 
 void QueueForBatch(Module& m, FileVisit& v, const std::vector<std::string>& files) {
