@@ -59,8 +59,9 @@ def dial_once(board):
     return two
 
 
-# Answering takes the ring itself (2 s) and the answer's two pauses of a second;
-# what comes on top is the board's own delay.
+# Answering takes the ring itself (2 s) and the answer's two pauses of a second, in
+# real time (the test board runs them faster); what comes on top is the board's own
+# delay. A key wait that did not look at the second line answered 20 s late.
 ANSWER_SECONDS = 4.0
 
 
@@ -94,7 +95,8 @@ class CbChat(unittest.TestCase):
                 time.sleep(0.05)
             two.expect("First & Last names:", timeout=40)
             # Setting the line up takes four pauses of a second; the ring it finds is
-            # answered at its next ring at the latest (a ring comes every 6 s).
+            # answered at its next ring at the latest (a ring comes every 6 s); all in
+            # real time, less on the test board.
             self.assertLess(time.time() - rang, 4 + 6 + ANSWER_SECONDS + 2)
             two.send("\r")
             two.expect(r"Are you a new user\?")
