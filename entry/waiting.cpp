@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "core/node_table.h"
 #include "core/board_lines.h"
 #include "core/console.h"
 #include "core/numbers.h"
@@ -134,6 +135,7 @@ void WaitingLoop(Wick& w) {
   Module& m = w.m;
   core::ModemInit(w.Port());
   core::SyncChannels(m);
+  core::MarkNodeWaiting(m);
   double blankAt = 0;
   StatusScreen(w, blankAt);
   bool blanked = false;

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "core/node_table.h"
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
@@ -131,7 +132,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
 }  // namespace
 
 std::string BatchListName(Module& m) {
-  return m.s.systemText[14] + "DLFILE." + core::Bare(m.s.userRecordNumber());
+  return core::NodeWorkDir(m) + "DLFILE." + core::Bare(m.s.userRecordNumber());
 }
 
 void QueueForBatch(Module& m, FileVisit& v, const std::vector<std::string>& files) {

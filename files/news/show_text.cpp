@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/node_table.h"
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
@@ -34,7 +35,7 @@ std::string Unpack(Module& m, const std::string& archive, const char* unpacker,
                    const std::string& requested) {
   auto& s = m.s;
   core::Send(m, s.attr(11) + "Decompressing file" + s.attrNormal());
-  const std::string work = s.systemText[14];
+  const std::string work = core::NodeWorkDir(m);
   const std::string copy = work + requested + ".TXT";
   // A copy left from before must not pass for what this archive holds.
   if (m.files.Exists(copy)) m.files.Delete(copy);
