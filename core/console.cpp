@@ -23,6 +23,9 @@ constexpr char kReturn = 13;
 constexpr std::string_view kLeftArrow{"\0K", 2};
 constexpr std::string_view kLocalRubOut = "\x1d \x1d";  // cursor-left, blank, cursor-left
 constexpr double kIdleTickSeconds = 20;
+// How often a key wait looks at an armed second line, whose ring does not wake the
+// caller's line: a second caller is answered while the phone still rings.
+constexpr double kSecondLineLook = 0.2;
 // The longest line a caller can type; what comes after it is dropped unseen.
 constexpr size_t kLongestInput = 255;
 
@@ -185,7 +188,8 @@ void GetKeyRemote(Module& m) {
       IdleTick(m);
       continue;
     }
-    WaitForCallerOrSysop(m, kIdleTickSeconds - sinceTick);
+    const double wait = kIdleTickSeconds - sinceTick;
+    WaitForCallerOrSysop(m, m.s.secondLineState == 2 ? std::min(wait, kSecondLineLook) : wait);
   }
   m.timeoutCount = 0;
 }
@@ -374,7 +378,7 @@ void GetKey(Module& m) {
       CheckSecondLineRing(m);
       k = m.console.KeyIn();
       if (!k.empty()) break;
-      m.console.WaitKey(m.clock, 1.0);
+      m.console.WaitKey(m.clock, m.s.secondLineState == 2 ? kSecondLineLook : 1.0);
     }
     if (k == std::string(1, kEscape) && m.s.baudRate() > 0) {
       // The sysop gives a taken-over call back to the caller.

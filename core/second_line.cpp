@@ -19,6 +19,13 @@ void ArmSecondLine(PortContext& port);
 
 void ChatHandOver(PortContext& port, int savedLcr, int savedIer);
 
+// The ring came to nothing: the first caller, told a call was coming in, hears
+// so, and the line waits for the next ring.
+void NoConnect(PortContext& port) {
+  SendToCaller(port, "caller couldn't connect!");
+  ArmSecondLine(port);
+}
+
 void ArmSecondLine(PortContext& port) {
   platform::Uart& uart = port.ports.uart();
   platform::UartAddresses regs = SecondLineRegisters(port);
@@ -45,7 +52,6 @@ void ArmSecondLine(PortContext& port) {
 
 void ChatHandOver(PortContext& port, int savedLcr, int savedIer) {
   platform::Uart& uart = port.ports.uart();
-  SendToCaller(port, "caller couldn't connect!");
   uart.Out(port.state.uartLcr, savedLcr);
   uart.Out(port.state.uartIer, savedIer);
   platform::Line* line = port.ports.Channel(platform::kSecondLineChannel);
@@ -101,7 +107,7 @@ void SecondLineRing(PortContext& port) {
   for (;;) {
     double left = kAnswerSeconds - SecondsSince(port.clock, start);
     if (!WaitFor(port, line, left, [&] { return (uart.In(regs.msr) & platform::kMsrCarrier) != 0; })) {
-      return ArmSecondLine(port);
+      return NoConnect(port);
     }
     port.clock.Pause(1);
     line->Read(reply);
@@ -111,7 +117,7 @@ void SecondLineRing(PortContext& port) {
       reply = Mid(reply, InStr(1, reply, "ONNECT") + 7, 10);
       break;
     }
-    if (late) return ArmSecondLine(port);
+    if (late) return NoConnect(port);
   }
   port.state.lineSpeed() = static_cast<int32_t>(LeadingSpeed(reply));
   if (InStr(1, reply, "ARQ") > 0) port.messageLine = std::string(kErrorCorrectingNotice);

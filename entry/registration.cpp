@@ -1,8 +1,10 @@
 #include "entry/registration.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/board_error.h"
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
@@ -266,6 +268,7 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
   core::UserFile users(m.files);
   long record = 0;
   bool taken = false;
+  std::optional<core::BoardError> failed;
   {
     // A caller on another node may have registered meanwhile, even under this very
     // name: the name is looked for again and the record chosen with the whole file
@@ -274,8 +277,18 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
     taken = NameTaken(m, s.firstName(), s.lastName());
     if (!taken) {
       record = core::findFreeRecord(users, call.userTemplate, s);
-      users.Write(record, call.userTemplate);
+      try {
+        users.Write(record, call.userTemplate);
+      } catch (const core::BoardError& e) {
+        failed = e;
+      }
     }
+  }
+  if (failed) {
+    // USER.DAT is as it was (the record file takes back a write cut short); the
+    // applicant hears why, and the error handler logs it and hangs up.
+    core::Send(m, "Sorry, your information could not be stored. Please call again later.");
+    throw *failed;
   }
   if (taken) {
     core::Send(m, "That name is already registered");

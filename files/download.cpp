@@ -186,15 +186,16 @@ bool RunTransfer(Module& m, FileVisit& v, int number, bool send, const CommandPa
                               : "That protocol is not available on this board");
     return false;
   }
-  platform::ProgramRun run = core::RunOnCallerLine(m, *argv, send ? "" : parts.directory);
+  const std::string& into = parts.receiveInto.empty() ? parts.directory : parts.receiveInto;
+  platform::ProgramRun run = core::RunOnCallerLine(m, *argv, send ? "" : into);
   if (run.outcome == platform::ProgramRun::kCarrierLost) core::CheckCarrier(m);
   return run.ok();
 }
 
-long RaiseUserCount(Module& m, size_t offset) {
+long RaiseUserCount(Module& m, size_t offset, long by) {
   long count = 0;
   core::UserFile(m.files).Update(m.s.userRecordNumber(), [&](core::UserRecord& record) {
-    count = record.NumberField(offset, 3) + 1;
+    count = record.NumberField(offset, 3) + by;
     record.SetNumberField(offset, 3, count);
   });
   return count;

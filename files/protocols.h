@@ -26,6 +26,7 @@ struct CommandParts {
   std::string file;       // F: the file to send, or "@" and the batch list
   std::string directory;  // D: the upload directory
   std::string name;       // N: the upload's name
+  std::string receiveInto;  // the folder the receiver runs in (the upload's own)
   int port = 0;           // P (and L = "COM" P)
   std::string speed;      // B
 };

@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <optional>
+
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
+#include "files/transfer_log.h"
 #include "files/wfiles.h"
 
 namespace files {
@@ -19,6 +23,18 @@ bool PlainPattern(std::string_view s) {
   return !s.empty() && s.find_first_of(":\\/") == std::string_view::npos && s.find("..") == std::string_view::npos;
 }
 
+constexpr size_t kHoldingArea = 13, kWorkArea = 14;
+constexpr std::string_view kPrivateLogWord = "PUPLOAD";
+
+// The caller's own private uploads that `pattern` names: exactly one is a find.
+std::optional<std::string> OwnPrivateFile(Module& m, const std::string& pattern) {
+  std::vector<std::string> found;
+  for (const std::string& n : OwnPrivateFiles(m))
+    if (platform::MatchDosPattern(pattern, n)) found.push_back(n);
+  if (found.size() != 1) return std::nullopt;
+  return m.s.systemText[kHoldingArea] + found[0];
+}
+
 void SendPart(Module& m, std::string_view text) { core::Prompt(m, text); }
 
 std::vector<std::string> Match(Module& m, const std::string& pattern) { return m.files.MatchFiles(pattern); }
@@ -33,12 +49,41 @@ void LogNotFound(Module& m, const std::string& name) {
 }  // namespace
 
 std::vector<int> AreasInReach(Module& m) {
+  auto& s = m.s;
+  const bool sysop = s.accessLevel() == 9;
   std::vector<int> areas;
-  int first = m.s.accessLevel() == 9 ? kFirstArea : kFirstArea + 1;
-  int last = m.s.accessLevel() == 9 ? kLastArea : std::min(kLastArea, kFirstArea + m.s.fileXferGrant());
-  for (int k = first; k <= last; ++k)
-    if (!m.s.systemText[size_t(k)].empty()) areas.push_back(k);  // a blank area is no area
+  int first = sysop ? kFirstArea : kFirstArea + 1;
+  int last = sysop ? kLastArea : std::min(kLastArea, kFirstArea + s.fileXferGrant());
+  for (int k = first; k <= last; ++k) {
+    const std::string& area = s.systemText[size_t(k)];
+    if (area.empty()) continue;  // a blank area is no area
+    // The board's working files are nobody's download; the holding area's private and
+    // unreviewed uploads are the sysop's (an addressee reaches their own through the
+    // private-files log).
+    if (m.files.IsWithin(area, s.systemText[kWorkArea])) continue;
+    if (!sysop && m.files.IsWithin(area, s.systemText[kHoldingArea])) continue;
+    areas.push_back(k);
+  }
   return areas;
+}
+
+std::vector<std::string> OwnPrivateFiles(Module& m) {
+  auto& s = m.s;
+  std::vector<std::string> names;
+  const std::string& holding = s.systemText[kHoldingArea];
+  if (s.userRecordNumber() <= 0 || holding.empty() || !m.files.Exists(TransferLogName(kPrivateLogWord)))
+    return names;
+  platform::RecordFile log(m.files, TransferLogName(kPrivateLogWord), kTransferLogRecordLength,
+                           platform::RecordFile::kReadOnly);
+  const long last = std::min<long>(LastTransferLogRecord(m.files, kPrivateLogWord), long(log.RecordCount()));
+  for (long r = 2; r <= last; ++r) {
+    const TransferLogRecord rec = TransferLogRecord::FromBytes(log.Get(r));
+    if (rec.forUser != s.userRecordNumber() || !platform::IsDosName(rec.fileName)) continue;
+    const std::string name = core::Upper(rec.fileName);
+    if (m.files.IsFile(holding + name) && std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  }
+  return names;
 }
 
 AreaNext SearchDownloadAreas(Module& m, FileVisit& v, const std::string& typed) {
@@ -61,6 +106,8 @@ AreaNext SearchDownloadAreas(Module& m, FileVisit& v, const std::string& typed) 
     }
     core::Send(m, "");
   }
+  if (s.accessLevel() != 9)
+    if (auto own = OwnPrivateFile(m, typed)) return Download(m, v, *own, typed);
 
   core::Send(m, "");
   core::Send(m, "");
@@ -97,6 +144,8 @@ AreaNext SearchDownloadAreas(Module& m, FileVisit& v, const std::string& typed) 
       }
     }
   }
+  if (s.accessLevel() != 9)
+    if (auto own = OwnPrivateFile(m, pattern)) return Download(m, v, *own, base);
   // Files queued for the batch were found: they are not "not found".
   if (queued) return AreaNext::kPrompt;
   LogNotFound(m, base);

@@ -1,10 +1,9 @@
-#include <set>
-
 #include "core/console.h"
 #include "core/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
+#include "core/platform/scratch_folder.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
 #include "files/transfer_log.h"
@@ -27,17 +26,11 @@ std::string DateYymmdd(Module& m) {
   return core::RecordDate(m);
 }
 
-// A name for a file the caller sends: a plain 8.3 name, nothing else.
+// A name for a file the caller sends: a plain 8.3 name, nothing else (and nothing a
+// receiving program could take for one of its options).
 bool PlainUploadName(std::string_view n) {
   return platform::IsDosName(n) && n.find_first_of("*?") == std::string_view::npos &&
-         n.find("..") == std::string_view::npos;
-}
-
-std::set<std::string> NamesIn(Module& m, const std::string& dir) {
-  std::set<std::string> names;
-  for (const char* pattern : {"*.*", "*"})
-    for (std::string& n : m.files.MatchFiles(dir + pattern)) names.insert(std::move(n));
-  return names;
+         n.find("..") == std::string_view::npos && n.front() != '-';
 }
 
 // "Upload is FOR?": the addressee's record number.
@@ -96,43 +89,71 @@ void MoveFile(Module& m, const std::string& from, const std::string& name) {
   core::Send(m, s.attrNormal() + "Transfer complete");
 }
 
-// The description of a file received, its log record, and the sysop's move.
-void Describe(Module& m, const std::string& dir, const std::string& name, std::string_view word, long addressee) {
-  auto& s = m.s;
-  std::string description;
+// "What is this file?": the caller's description, 5 to 26 characters.
+std::string AskDescription(Module& m) {
   for (;;) {
     int16_t centre = m.centerFlag;
     m.centerFlag = 0;
     core::Prompt(m, "What is this file?");
     m.centerFlag = centre;
     core::LineInput(m);
-    description = m.inputLine;
+    std::string description = m.inputLine;
     if (description.size() > kDescriptionMost) {
       core::Send(m, "");
       core::Send(m, "Limited to 26 characters");
     } else if (description.size() < kDescriptionLeast) {
       core::Send(m, "Enter some DESCRIPTION or file will be deleted!");
     } else {
-      break;
+      return description;
     }
   }
+}
+
+void LogUpload(Module& m, std::string_view word, long addressee, const std::string& name, uint64_t length,
+               const std::string& description) {
+  auto& s = m.s;
   TransferLogRecord r;
   r.forUser = word == kPrivateUpload ? addressee : 0;
   r.fileName = name;
-  r.fileLength = m.files.FileLength(dir + name);
+  r.fileLength = length;
   r.date = DateYymmdd(m);
   r.speed = core::Bare(s.baudRate());
   r.lastName = s.lastName();
   r.userNumber = s.userRecordNumber();
   r.tail = description;
   AppendTransferLog(m.files, word, r);
-  core::Send(m, "Thank you...");
-  m.lineCount = 0;
-  if (s.accessLevel() == 9 && word == kPrivateUpload) {
-    core::Prompt(m, "Move file?");
-    core::AskYesNo(m);
-    if (m.key == "Y") MoveFile(m, dir + name, name);
+}
+
+// What the receiver left in the upload's own folder that may stay: plain names at its
+// top (for a single-file protocol only the name asked for) that are not taken in the
+// target directory. Everything else is named to the caller and goes with the folder.
+std::vector<std::string> Acceptable(Module& m, const platform::ScratchFolder& folder, const std::string& dir,
+                                    const std::string& name, bool batch) {
+  const platform::ScratchFolder::Contents got = folder.List();
+  std::vector<std::string> kept;
+  for (const std::string& n : got.plain) {
+    const std::string upper = core::Upper(n);
+    if (!batch && upper != name) {
+      core::Send(m, upper + " not kept: only " + name + " was to come");
+    } else if (m.files.Exists(dir + upper)) {
+      core::Send(m, upper + " not kept: a file of that name is here already");
+    } else {
+      kept.push_back(n);
+    }
   }
+  for (const std::string& n : got.others) core::Send(m, n + " not kept: not a plain filename, as NAME.EXT");
+  return kept;
+}
+
+// One line of the waiting-files notice: name, size, date (four-digit year), sender.
+std::string WaitingLine(const TransferLogRecord& r) {
+  const std::string kilobytes = core::Bare(core::RoundHalfEven(double(r.fileLength) / 1024.0));
+  const std::string size = std::string(kilobytes.size() < 5 ? 5 - kilobytes.size() : 0, ' ') + kilobytes;
+  const int year = core::FourDigitYear(int(core::ValInt(r.date.substr(0, 2))));
+  const std::string date = core::DateText(year, int(core::ValInt(r.date.substr(2, 2))),
+                                          int(core::ValInt(r.date.substr(4, 2))));
+  return core::PadRight(r.fileName, 13) + " " + size + "k, sent " + date + " by " + r.lastName + "," +
+         core::PadRight(core::Bare(r.userNumber), 5) + " " + r.tail;
 }
 
 }  // namespace
@@ -196,34 +217,33 @@ AreaNext Upload(Module& m, FileVisit& v) {
                             " Attempting to upload " + dir + " at " + core::TimeText(m));
   core::Send(m, "");
   core::Send(m, s.attr(9) + "File Ready to recieve - Control X to abort");
-  const std::set<std::string> before = NamesIn(m, dir);
+  // The receiver runs in an empty folder of the upload's own: whatever it makes there
+  // (paths, links, hidden or other names, a file cut off by a lost carrier) never
+  // reaches the areas, and the folder goes with everything not taken out of it.
+  platform::ScratchFolder folder(m.files, s.systemText[14], 'U');
+  parts.receiveInto = folder.dosName();
   const bool ran = RunTransfer(m, v, protocol, false, parts, {});
   ReprogramPort(m);
-  // What the program left in the directory: the named file, or whatever a batch
-  // protocol brought under the sender's names.
-  std::vector<std::string> received;
-  for (const std::string& n : NamesIn(m, dir))
-    if (!before.count(n)) received.push_back(n);
+  if (!ran) return TransferFailed(m);
   const bool batch = protocol >= kFirstBatchProtocol;
-  bool ok = ran && (batch ? !received.empty() : m.files.Exists(dir + name));
-  if (!ok) {
-    for (const std::string& n : received) m.files.Delete(dir + n);  // nothing half-sent stays
+  const std::vector<std::string> received = Acceptable(m, folder, dir, name, batch);
+  if (received.empty()) {
+    folder.Clear();
+    core::Send(m, "Nothing was kept - no file counted");
     return TransferFailed(m);
   }
-  if (!batch) received = {name};
-  long count = s.uploadCount() + 1;
-  if (s.userRecordNumber() > 0) count = RaiseUserCount(m, core::UserRecord::kUploadCountOffset);
-  s.uploadCount() = int16_t(count);
-  if (addressee > 0) {
-    core::UserFile(m.files).Update(addressee, [&](core::UserRecord& rec) {
-      rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
-                         rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + long(received.size()));
-    });
-  }
+  // The thanks come first, with the count the files will make; each file is then
+  // described before it is moved in, logged and counted, so a caller who goes
+  // meanwhile leaves nothing that is counted but not logged.
+  const long before = s.userRecordNumber() > 0
+                          ? core::UserFile(m.files).Read(s.userRecordNumber()).NumberField(
+                                core::UserRecord::kUploadCountOffset, 3)
+                          : s.uploadCount();
   m.clock.Pause(1);
   m.lineCount = 0;
   core::Send(m, "");
-  core::Send(m, "You have uploaded" + core::Signed(count) + " files, Thank you for the Upload!");
+  core::Send(m, "You have uploaded" + core::Signed(before + long(received.size())) +
+                    " files, Thank you for the Upload!");
   core::Send(m, "");
   core::Send(m, "***  " + s.boardName() + "  24Hrs  ***");
   core::Send(m, s.attrNormal());
@@ -231,7 +251,37 @@ AreaNext Upload(Module& m, FileVisit& v) {
   m.lineCount = 0;
   core::Send(m, "");
   core::Send(m, "");
-  for (const std::string& n : received) Describe(m, dir, n, word, addressee);
+  long kept = 0;
+  for (const std::string& n : received) {
+    const std::string upper = core::Upper(n);
+    const uint64_t length = folder.Length(n);
+    const std::string description = AskDescription(m);
+    if (!folder.MoveOut(n, dir + upper)) {
+      core::Send(m, upper + " not kept: a file of that name came meanwhile");
+      continue;
+    }
+    LogUpload(m, word, addressee, upper, length, description);
+    ++kept;
+    core::Send(m, "Thank you...");
+    m.lineCount = 0;
+    if (s.accessLevel() == 9 && word == kPrivateUpload) {
+      core::Prompt(m, "Move file?");
+      core::AskYesNo(m);
+      if (m.key == "Y") MoveFile(m, dir + upper, upper);
+    }
+  }
+  folder.Clear();
+  if (kept > 0) {
+    long count = s.uploadCount() + kept;
+    if (s.userRecordNumber() > 0) count = RaiseUserCount(m, core::UserRecord::kUploadCountOffset, kept);
+    s.uploadCount() = int16_t(count);
+  }
+  if (addressee > 0 && kept > 0) {
+    core::UserFile(m.files).Update(addressee, [&](core::UserRecord& rec) {
+      rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
+                         rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + kept);
+    });
+  }
   if (logOff) AutoLogOff(m);
   return AreaNext::kMenu;
 }
@@ -255,13 +305,9 @@ void WaitingFilesNotice(Module& m) {
   } else {
     long shown = 0;
     for (long r = long(core::Val(log.Get(1))); r >= 2; --r) {
-      std::string b = log.Get(r);
-      b.resize(kTransferLogRecordLength, ' ');
-      if (long(core::Val(b.substr(0, 5))) != s.userRecordNumber()) continue;
-      const std::string date = b.substr(24, 6);
-      core::Send(m, b.substr(6, 13) + " " + b.substr(19, 5) + "k, sent " + date.substr(2, 2) + "-" +
-                        date.substr(4, 2) + "-19" + date.substr(0, 2) + " by " + TrimmedRight(b.substr(35, 12)) +
-                        "," + b.substr(47, 5) + " " + TrimmedRight(b.substr(52, 28)));
+      const TransferLogRecord rec = TransferLogRecord::FromBytes(log.Get(r));
+      if (rec.forUser != s.userRecordNumber()) continue;
+      core::Send(m, WaitingLine(rec));
       if (++shown >= waiting) {
         core::Send(m, "");
         core::Send(m, " End of list ");

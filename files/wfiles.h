@@ -25,8 +25,11 @@ void FileTransfers(core::Module& m);
 
 // The search of the download areas for a name the caller typed.
 AreaNext SearchDownloadAreas(core::Module& m, FileVisit& v, const std::string& typed);
-// The areas (systemText numbers) the caller's search covers, and the sub-directories.
+// The areas (systemText numbers) the caller's search covers, and the sub-directories:
+// never the work directory, and the holding area for the sysop only.
 std::vector<int> AreasInReach(core::Module& m);
+// The private uploads addressed to the caller (PUPLOAD.LOG) still in the holding area.
+std::vector<std::string> OwnPrivateFiles(core::Module& m);
 
 // The download of one file found (a DOS path), logged under `loggedName`.
 AreaNext Download(core::Module& m, FileVisit& v, std::string file, const std::string& loggedName);
@@ -43,7 +46,7 @@ int ChooseProtocol(core::Module& m);
 bool RunTransfer(core::Module& m, FileVisit& v, int number, bool send, const CommandParts& parts,
                  const std::vector<std::string>& files);
 // Raises a three-digit counter of the caller's USER.DAT record; the new count.
-long RaiseUserCount(core::Module& m, size_t offset);
+long RaiseUserCount(core::Module& m, size_t offset, long by = 1);
 // "Auto logoff in 10 seconds": the goodbye module unless the caller presses a key.
 void AutoLogOff(core::Module& m);
 // Re-programs the caller's port after a child had it.

@@ -1,5 +1,7 @@
 #include "goodbye/call_booking.h"
 
+#include <algorithm>
+
 #include "core/numbers.h"
 
 namespace goodbye {
@@ -17,8 +19,13 @@ void BookCall(UserRecord& r, const core::SessionState& state, int connect, const
   const bool newDay = r.lastCallDate() != today;
   r.Set(UserRecord::kLastCallDate, today);
   r.SetNumber(UserRecord::kTotalMinutes, r.totalMinutes() + connect);
+  // The session's count is the day's: the logon started it from the stored minutes
+  // (or from 0 on a new day). Only what this call added on top goes in, so a call
+  // without chat leaves the stored minutes as they are; minutes stored meanwhile
+  // are never taken away.
   const long chat = state.chatMinutesToday();
-  r.SetNumber(UserRecord::kChatMinutesToday, newDay ? chat : r.chatMinutesToday() + chat);
+  const long stored = r.chatMinutesToday();
+  r.SetNumber(UserRecord::kChatMinutesToday, newDay ? chat : stored + std::max(0L, chat - stored));
   r.SetNumber(UserRecord::kMinutesToday, newDay ? connect : r.minutesToday() + connect);
   if (state.macroMode() == 2) {
     r.Set(UserRecord::kMacroMode, "1");

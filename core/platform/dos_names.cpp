@@ -123,6 +123,17 @@ uint64_t DosFiles::FileLength(std::string_view dosName, Where where) const {
 
 int DosFiles::FileAttributes(std::string_view dosName) const { return Attributes(HostPath(dosName)); }
 
+bool DosFiles::IsWithin(std::string_view dosName, std::string_view dosDir) const {
+  if (dosDir.empty()) return false;
+  std::error_code ec;
+  const fs::path a = fs::weakly_canonical(HostPath(dosName), ec);
+  const fs::path d = fs::weakly_canonical(HostPath(dosDir), ec);
+  auto [ai, di] = std::mismatch(a.begin(), a.end(), d.begin(), d.end());
+  for (; di != d.end(); ++di)
+    if (!di->empty()) return false;  // a trailing separator is no component
+  return true;
+}
+
 void DosFiles::Delete(std::string_view dosName, Where where) {
   const fs::path p = HostPath(dosName);
   struct stat st{};

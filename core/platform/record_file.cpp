@@ -78,14 +78,36 @@ void RecordFile::Put(long n, std::string_view bytes, Where where) {
   std::string record(bytes.substr(0, recordLength_));
   record.resize(recordLength_, '\0');
   const off_t at = off_t(n - 1) * off_t(recordLength_);
+  // A write the disk cannot hold in full is taken back: what the record held
+  // before goes back in place and a file it extended gets its old length, so no
+  // torn record is left behind.
+  const uint64_t lengthBefore = Length(where);
+  const std::string held = uint64_t(at) < lengthBefore ? GetRecords(n, 1, where) : std::string();
   size_t put = 0;
   while (put < recordLength_) {
     const ssize_t w = ::pwrite(fd_, record.data() + put, recordLength_ - put, at + off_t(put));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ThrowHostError(errno, path_.string(), where);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      const int err = w < 0 ? errno : ENOSPC;
+      if (put > 0) Restore(at, held, lengthBefore);
+      ThrowHostError(err, path_.string(), where);
     }
     put += size_t(w);
+  }
+}
+
+void RecordFile::Restore(off_t at, const std::string& held, uint64_t lengthBefore) {
+  // Best effort: the bytes go back into blocks the file already had.
+  for (size_t done = 0; done < held.size();) {
+    const ssize_t w = ::pwrite(fd_, held.data() + done, held.size() - done, at + off_t(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += size_t(w);
+  }
+  struct stat st{};
+  if (::fstat(fd_, &st) == 0 && uint64_t(st.st_size) > lengthBefore) {
+    while (::ftruncate(fd_, off_t(lengthBefore)) != 0 && errno == EINTR) {
+    }
   }
 }
 

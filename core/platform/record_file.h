@@ -2,6 +2,8 @@
 // records numbered from 1, opened by its DOS name.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <source_location>
@@ -38,13 +40,17 @@ class RecordFile {
   // Records `first` .. `first` + `count` - 1 in one read, as far as the file goes.
   std::string GetRecords(long first, long count, Where where = Where::current()) const;
   // Writes record `n`, padded with zero bytes or cut to the record length; writing
-  // past the end extends the file.
+  // past the end extends the file. A write that fails part-way (a full disk) is
+  // undone before the error is thrown: the file is as it was.
   void Put(long n, std::string_view bytes, Where where = Where::current());
   // Cuts the file to `records` whole records.
   void Truncate(long records, Where where = Where::current());
   void Flush(Where where = Where::current());
 
  private:
+  // Puts `held` back at `at` and cuts the file to `lengthBefore` when it grew.
+  void Restore(off_t at, const std::string& held, uint64_t lengthBefore);
+
   std::string dosName_;
   std::filesystem::path path_;
   size_t recordLength_;

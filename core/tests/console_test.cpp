@@ -284,6 +284,28 @@ TEST(SendLine, ARingingSecondLineIsAnsweredOnceThoughTheAnswerSendsLines) {
   EXPECT_FALSE(d.m.answeringSecondLine);
 }
 
+// A caller who types nothing for minutes still hears the second line ring at once:
+// the key wait looks at it while it waits, remote or local.
+TEST(GetKey, ARingOnTheSecondLineIsAnsweredWhileTheCallerIsIdle) {
+  for (bool local : {false, true}) {
+    Dialogue d;
+    if (local) d.MakeLocalCall();
+    d.state.secondLineState = 2;
+    const double ring = d.clock.Timer() + 5;
+    double answered = -1;
+    d.m.lines.secondLineRinging = [&](Module& m) { return m.clock.Timer() >= ring; };
+    d.m.lines.secondLineRing = [&](Module& m) {
+      answered = m.clock.Timer();
+      core::HandOver(m, "WCB.OVL");
+    };
+    d.line.TypeAfter(60, "x");  // the sysop at a local call types nothing at all
+    auto to = d.Run([](Module& m) { core::GetKey(m); });
+    EXPECT_EQ(to.file, "WCB.OVL") << local;
+    EXPECT_GE(answered, ring) << local;
+    EXPECT_LT(answered, ring + 0.5) << local;
+  }
+}
+
 TEST(NullsPause, WaitsTheCallersDelayAfterEachLine) {
   Dialogue d;
   d.state.nullsDelay() = 150;

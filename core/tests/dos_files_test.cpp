@@ -6,6 +6,7 @@
 
 #include "core/board_error.h"
 #include "core/tests/temp_dir.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/must_run.h"
 
 namespace platform {
@@ -120,6 +121,35 @@ TEST(RecordFiles, TornLastRecordIsNotCountedAndIsOverwrittenWhole) {
   EXPECT_EQ(f.Get(3), std::string("CC\0\0", 4));
   f.Put(f.RecordCount() + 1, "DDDD");
   EXPECT_EQ(dir.Read("T.DAT"), "AAAABBBBDDDD");
+}
+
+// A disk that fills up in the middle of a record: error 61, and the file is as it
+// was, whether the record was new (the file keeps its length) or an old one.
+TEST(RecordFiles, AWriteCutShortIsUndone) {
+  struct Case {
+    const char* name;
+    long record;
+    rlim_t room;  // bytes the file may have
+  } cases[] = {
+      {"a new record, half of it fits", 3, 10},
+      {"a new record past a gap", 5, 14},
+      {"an old record rewritten across the limit", 2, 6},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("T.DAT", "AAAABBBB");
+    DosFiles files(dir.path());
+    RecordFile f(files, "T.DAT", 4);
+    int code = 0;
+    {
+      testing_support::FileSizeLimit full(c.room);
+      code = ErrorOf([&] { f.Put(c.record, "XXXX"); });
+    }
+    EXPECT_EQ(code, core::kDiskFull) << c.name;
+    EXPECT_EQ(dir.Read("T.DAT"), "AAAABBBB") << c.name;
+    f.Put(3, "CCCC");
+    EXPECT_EQ(dir.Read("T.DAT"), "AAAABBBBCCCC") << c.name << ": the file goes on working";
+  }
 }
 
 TEST(RecordFiles, MissingDirectoryIsPathNotFound) {

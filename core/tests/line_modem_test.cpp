@@ -306,8 +306,9 @@ TEST(SerialPortOnModem, TheSecondLineRingsAndIsAnsweredOnItsOwnPort) {
   EXPECT_EQ(b.handedTo, "WCB.OVL");
   EXPECT_EQ(b.state.lineSpeed(), 1200);
   EXPECT_EQ(b.toFirstCaller,
-            (std::vector<std::string>{"", "Please wait a moment...call coming in...", "caller couldn't connect!",
-                                      "[ THE LAMPLIT BULLETIN BOARD ]", "[ WICK - CB CHAT version 6.02 ]"}));
+            (std::vector<std::string>{"", "Please wait a moment...call coming in...", "[ THE LAMPLIT BULLETIN BOARD ]",
+                                      "[ WICK - CB CHAT version 6.02 ]"}))
+      << "a call that connects is not reported as one that could not";
   std::string got = second.ReadUntil("6.02 ]\n\r");
   std::erase(got, '\0');  // telnet sends a carriage return as CR NUL
   EXPECT_NE(got.find("\n\r[ THE LAMPLIT BULLETIN BOARD ]\n\r[ WICK - CB CHAT version 6.02 ]\n\r"), std::string::npos);

@@ -5,7 +5,10 @@
 
 #include <map>
 
+#include "core/board_error.h"
+#include "core/numbers.h"
 #include "entry/tests/entry_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace entry {
 namespace {
@@ -269,6 +272,27 @@ TEST_F(RegistrationTest, ChangesStartOverAndTheSecondAnswersStand) {
   EXPECT_EQ(r.password(), core::PadRight("PW", 10));
   EXPECT_EQ(r.sex() + r.churchRole(), "FL");
   EXPECT_EQ(r.birthDate(), "030102");
+}
+
+// A disk that fills up while the new record goes in: USER.DAT keeps its whole
+// records (the new one's password no tail of it), the applicant is told, and the
+// error reaches the entry program's error handler.
+TEST_F(RegistrationTest, AFullDiskLeavesUserDatWholeAndSaysSo) {
+  Put(1, User("OLD", "USER", "PW"));
+  Put(2, User("NEXT", "USER", "PW"));
+  const std::string before = d.ReadFile("USER.DAT");
+  d.line.Type(Script{}.Keys());
+  d.line.HangUpWhenKeysRunOut();
+  {
+    testing_support::FileSizeLimit full(before.size() + 100);
+    Run();
+  }
+  const std::string disk = core::Printed(core::kDiskFull);
+  EXPECT_THAT(d.ErrorLog(), ElementsAre(HasSubstr(disk + " in line")));
+  EXPECT_EQ(d.ReadFile("USER.DAT"), before);
+  EXPECT_TRUE(Saw("Storing information...please wait"));
+  EXPECT_TRUE(Saw("Sorry, your information could not be stored. Please call again later."));
+  EXPECT_FALSE(Saw("For faster logins"));
 }
 
 // A caller who hangs up at any point of the registration leaves USER.DAT and

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -32,16 +35,25 @@ class RecordedPrograms : public platform::Programs {
       sent.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     onLine.push_back(line != nullptr);
-    if (!options.workingDirectory.empty())
-      for (const auto& [name, bytes] : received) {
+    if (!options.workingDirectory.empty()) {
+      for (const auto& [name, bytes] : received) {  // a name may hold a sender's path
+        std::filesystem::create_directories((options.workingDirectory / name).parent_path());
         std::ofstream(options.workingDirectory / name, std::ios::binary) << bytes;
       }
-    return {platform::ProgramRun::kExited, status};
+      for (const auto& [name, target] : links) std::filesystem::create_symlink(target, options.workingDirectory / name);
+      receivedIn.push_back(options.workingDirectory);
+    }
+    if (during) during();
+    return {outcome, status};
   }
   std::vector<std::vector<std::string>> runs;
   std::vector<bool> onLine;
   std::vector<std::string> sent;  // the bytes of the last file each transfer named
   std::vector<std::pair<std::string, std::string>> received;
+  std::vector<std::pair<std::string, std::string>> links;  // name, where it points
+  std::vector<std::filesystem::path> receivedIn;           // each upload's working directory
+  std::function<void()> during;                            // what happens while it runs
+  platform::ProgramRun::Outcome outcome = platform::ProgramRun::kExited;
   int status = 0;
   bool realArchivers = false;  // archivers (run away from the line) run for real
 };

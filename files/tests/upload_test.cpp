@@ -1,5 +1,8 @@
 // Uploads, their descriptions and logs, private files and the waiting-files notice,
 // and the compression offer before a download.
+#include <set>
+
+#include "core/numbers.h"
 #include "files/tests/files_fixture.h"
 #include "files/transfer_log.h"
 
@@ -36,7 +39,7 @@ TEST(FilesUpload, BadOrTakenNamesAreRefusedAndNothingRuns) {
   FilesBoard b;
   b.state.fileXferGrant() = 3;
   b.dir.Write("FILES/PRIVATE/HERE.TXT", "x");
-  Answer(b, {"U\r", "..\\X\r", "C:X\r", "A*.TXT\r", "HERE.TXT\r", "\r", "\r"});
+  Answer(b, {"U\r", "..\\X\r", "C:X\r", "A*.TXT\r", "-RF.TXT\r", "HERE.TXT\r", "\r", "\r"});
   b.Visit();
   EXPECT_TRUE(b.programs.runs.empty());
   EXPECT_EQ(b.ReadFile("UPLOAD.LOG"), "");
@@ -56,6 +59,84 @@ TEST(FilesUpload, AnAbortedSenderLeavesNoPartialFileAndNoLog) {
   EXPECT_EQ(b.User(1).uploadCount(), 0);
 }
 
+// What a sender's program may try to leave besides the file: paths, folders, hidden
+// and backup names, links, and names of files that are there already.
+TEST(FilesUpload, OnlyNewPlainNamesAtTheTopOfTheUploadsOwnFolderAreKept) {
+  struct Case {
+    int protocol;
+    std::vector<std::pair<std::string, std::string>> received;
+    std::vector<std::string> kept;     // in FILES/UPLOADS, as sent
+    std::vector<std::string> refused;  // named to the caller
+  };
+  const std::vector<Case> cases = {
+      {9,
+       {{"GOOD.TXT", "good"}, {"1/PUBLISH.TXT", "p"}, {"sub2/deeper/EVIL3.TXT", "e"}, {".HIDDEN", "h"},
+        {"VICTIM.TXT", "evil"}, {"lower.txt", "low"}},
+       {"GOOD.TXT", "LOWER.TXT"},
+       {"1 not kept", "sub2 not kept", ".HIDDEN not kept", "VICTIM.TXT not kept"}},
+      // Kermit keeps a backup of the first of two files sent under the one name.
+      {3, {{"NEW1.TXT", "second"}, {"NEW1.TXT.~1~", "first"}, {"NEW2.TXT", "n"}}, {"NEW1.TXT"},
+       {"NEW1.TXT.~1~ not kept", "NEW2.TXT not kept"}},
+  };
+  for (const Case& c : cases) {
+    FilesBoard b;
+    b.state.fileXferGrant() = 5;
+    b.state.defaultProtocol() = int16_t(c.protocol);
+    b.dir.Write("FILES/UPLOADS/VICTIM.TXT", "victim");
+    b.programs.received = c.received;
+    b.programs.links = {{"LINK.TXT", "../../USER.DAT"}};
+    std::vector<std::string> keys = {"U\r", c.protocol == 3 ? "NEW1.TXT\r" : "GOOD.TXT\r", "N", "N"};
+    for (size_t i = 0; i < c.kept.size(); ++i) keys.push_back("A file of mine\r");
+    keys.push_back("\r");
+    double at = 0;
+    for (const std::string& k : keys) b.line.TypeAfter(at += 5, k);
+    b.Visit();
+    std::set<std::string> uploads;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(b.dir.path() / "FILES/UPLOADS"))
+      uploads.insert(std::filesystem::relative(e.path(), b.dir.path() / "FILES/UPLOADS").string());
+    std::set<std::string> expected(c.kept.begin(), c.kept.end());
+    expected.insert("VICTIM.TXT");
+    EXPECT_EQ(uploads, expected) << c.protocol;
+    EXPECT_EQ(b.dir.Read("FILES/UPLOADS/VICTIM.TXT"), "victim");
+    for (const std::string& r : c.refused) EXPECT_THAT(b.Said(), HasSubstr(r)) << c.protocol;
+    EXPECT_THAT(b.Said(), HasSubstr("LINK.TXT not kept"));
+    auto log = Log(b, "UPLOAD.LOG");
+    ASSERT_EQ(log.size(), c.kept.size()) << c.protocol;
+    for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].fileName, c.kept[i]);
+    EXPECT_EQ(b.User(1).uploadCount(), long(c.kept.size()));
+    EXPECT_THAT(b.Said(), HasSubstr("You have uploaded" + core::Signed(long(c.kept.size())) + " files"));
+    // The receiver ran below the work directory, and its folder is gone.
+    ASSERT_EQ(b.programs.receivedIn.size(), 1u);
+    EXPECT_EQ(b.programs.receivedIn[0].parent_path().filename(), "WORK");
+    EXPECT_TRUE(std::filesystem::is_empty(b.dir.path() / "WORK"));
+  }
+}
+
+// A caller who goes during the transfer, or at "What is this file?", leaves no file,
+// no count and no log: not for them, not for the addressee.
+TEST(FilesUpload, ACallerLostDuringTheTransferOrTheDescriptionLeavesNothing) {
+  for (bool atDescription : {false, true}) {
+    FilesBoard b;
+    b.AddUser("MARY", "ROE");
+    b.state.fileXferGrant() = 5;
+    b.programs.received = {{"GIFT.TXT", std::string(2453504, 'g')}};
+    if (!atDescription) {
+      b.programs.outcome = platform::ProgramRun::kCarrierLost;
+      b.programs.during = [&] { b.line.DropCarrier(); };
+    }
+    Answer(b, {"U\r", "GIFT.TXT\r", "Y", "MARY,2\r", "N"});
+    b.line.HangUpWhenKeysRunOut();
+    auto to = b.Visit();
+    EXPECT_EQ(to.file, "WBYE.OVL") << atDescription;
+    EXPECT_EQ(atDescription, b.Said().find("What is this file?") != std::string::npos);
+    EXPECT_FALSE(b.files.Exists("C:\\FILES\\PRIVATE\\GIFT.TXT")) << atDescription;
+    EXPECT_TRUE(std::filesystem::is_empty(b.dir.path() / "WORK")) << atDescription;
+    EXPECT_EQ(b.ReadFile("PUPLOAD.LOG"), "") << atDescription;
+    EXPECT_EQ(b.User(1).uploadCount(), 0) << atDescription;
+    EXPECT_EQ(b.User(2).NumberField(core::UserRecord::kPrivateFileCountOffset, 1), 0) << atDescription;
+  }
+}
+
 TEST(FilesUpload, PrivateUploadIsListedToTheAddresseeAtTheNextVisit) {
   struct Case {
     std::string answer;
@@ -63,6 +144,7 @@ TEST(FilesUpload, PrivateUploadIsListedToTheAddresseeAtTheNextVisit) {
   };
   for (const Case& c : {Case{"\r", 1}, Case{"MARY,2\r", 2}, Case{"MARY ROE\r", 2}, Case{"9\r2\r", 2}}) {
     FilesBoard b;
+    b.clock.SetDate({2026, 12, 25});
     b.AddUser("MARY", "ROE");
     b.state.fileXferGrant() = 5;
     b.programs.received = {{"GIFT.TXT", std::string(1024, 'g')}};
@@ -91,7 +173,7 @@ TEST(FilesUpload, PrivateUploadIsListedToTheAddresseeAtTheNextVisit) {
     Answer(next, {"x", "\r"});
     next.Visit();
     EXPECT_THAT(next.Said(), HasSubstr("The following files are waiting for you to download"));
-    EXPECT_THAT(next.Said(), HasSubstr("GIFT.TXT          1k, sent "));
+    EXPECT_THAT(next.Said(), HasSubstr("GIFT.TXT          1k, sent 12-25-2026 by DOE,1"));
     EXPECT_THAT(next.Said(), HasSubstr(" by DOE,1     A gift for you"));
     EXPECT_EQ(next.User(2).NumberField(core::UserRecord::kPrivateFileCountOffset, 1), 0);
   }

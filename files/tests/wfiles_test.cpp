@@ -70,6 +70,54 @@ TEST(FilesSearch, NoGrantFindsNothingAndTheSysopAreaIsTheSysopsOnly) {
   EXPECT_TRUE(b.programs.runs.empty());
 }
 
+// The work directory is nobody's download area; a private upload is its addressee's
+// (whatever their reach) and the sysop's, an upload waiting for review the sysop's.
+TEST(FilesSearch, WorkFilesNeverAndHeldFilesOnlyForTheirAddresseeAndTheSysop) {
+  struct Case {
+    long user;
+    int level, grant;
+    std::string typed;
+    std::string sent;  // the host path's tail, or "" when nothing may be found
+  };
+  const std::vector<Case> cases = {
+      {1, 1, 9, "BBS-SYS.TXT", ""},         {1, 1, 9, "-WCB.DAT", ""},
+      {1, 1, 9, "FORBOB.TXT", ""},          {1, 1, 9, "REVIEW.TXT", ""},
+      {1, 1, 9, "FORME.TXT", "PRIVATE/FORME.TXT"},
+      {2, 1, 0, "FORBOB.TXT", "PRIVATE/FORBOB.TXT"}, {2, 1, 0, "FORBOB.ZZZ", "PRIVATE/FORBOB.TXT"},
+      {1, 9, 9, "BBS-SYS.TXT", ""},         {1, 9, 9, "FORBOB.TXT", "PRIVATE/FORBOB.TXT"},
+      {1, 9, 9, "REVIEW.TXT", "PRIVATE/REVIEW.TXT"},
+  };
+  for (const Case& c : cases) {
+    FilesBoard b;
+    b.AddUser("BOB", "ROE");
+    b.state.userRecordNumber() = c.user;
+    b.state.accessLevel() = int16_t(c.level);
+    b.state.fileXferGrant() = int16_t(c.grant);
+    b.state.defaultProtocol() = 6;
+    b.dir.Write("WORK/BBS-SYS.TXT", "Joe Smith + secret9");
+    b.dir.Write("WORK/-WCB.DAT", "chat");
+    for (const char* n : {"FORBOB.TXT", "FORME.TXT", "REVIEW.TXT"}) b.dir.Write(std::string("FILES/PRIVATE/") + n, n);
+    files::TransferLogRecord r;
+    r.date = "261225";
+    r.fileName = "FORBOB.TXT", r.forUser = 2;
+    files::AppendTransferLog(b.files, "PUPLOAD", r);
+    r.fileName = "FORME.TXT", r.forUser = 1;
+    files::AppendTransferLog(b.files, "PUPLOAD", r);
+    r.fileName = "REVIEW.TXT", r.forUser = 0;
+    files::AppendTransferLog(b.files, "UPLOAD", r);
+    Answer(b, {c.typed + "\r", "\r", "N", "\r"});
+    b.Visit();
+    const std::string what = c.typed + " by " + std::to_string(c.user) + " at " + std::to_string(c.level);
+    if (c.sent.empty()) {
+      EXPECT_TRUE(b.programs.runs.empty()) << what;
+      EXPECT_THAT(b.Said(), HasSubstr("Sorry, file not found in Text or Download Directories")) << what;
+    } else {
+      ASSERT_EQ(b.programs.runs.size(), 1u) << what;
+      EXPECT_THAT(b.programs.runs[0].back(), testing::EndsWith(c.sent)) << what;
+    }
+  }
+}
+
 TEST(FilesDownload, BatchOfTwoFindsAnsweredNoThenYes) {
   FilesBoard b;
   // Each find: compression skipped, then the batch question.

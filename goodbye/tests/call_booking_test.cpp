@@ -38,7 +38,7 @@ TEST(Booking, SameDayAddsAndANewDayReplaces) {
   UserRecord same = Stored("910130", 12, 3, 100);
   BookCall(same, s, 20, "910130");
   EXPECT_EQ(same.minutesToday(), 32);
-  EXPECT_EQ(same.chatMinutesToday(), 8);
+  EXPECT_EQ(same.chatMinutesToday(), 5) << "the logon's 3 and this call's 2";
   EXPECT_EQ(same.totalMinutes(), 120);
   EXPECT_EQ(same.dropFlag(), "0");
 
@@ -49,6 +49,26 @@ TEST(Booking, SameDayAddsAndANewDayReplaces) {
   EXPECT_EQ(next.totalMinutes(), 120);
   EXPECT_EQ(next.lastCallDate(), "910130");
   EXPECT_EQ(next.Text(core::UserRecord::kMinutesToday), "20 ");
+}
+
+// The session carries the day's chat minutes from the logon on: what the record
+// gets is the stored minutes and this call's on top, never the stored ones twice.
+TEST(Booking, ChatMinutesCountOnce) {
+  struct Case {
+    int stored, session, booked;
+  } cases[] = {
+      {50, 50, 50},  // a call without chat
+      {50, 57, 57},  // seven minutes of chat
+      {0, 0, 0},
+      {60, 50, 60},  // raised meanwhile by the sysop: kept
+  };
+  for (const auto& c : cases) {
+    core::SessionState s;
+    s.chatMinutesToday() = c.session;
+    UserRecord r = Stored("910130", 0, c.stored, 0);
+    BookCall(r, s, 1, "910130");
+    EXPECT_EQ(r.chatMinutesToday(), c.booked) << c.stored << " + " << c.session;
+  }
 }
 
 TEST(Booking, LostCarrierAndRecordedMacro) {

@@ -10,11 +10,16 @@ import pexpect
 from board import Board
 
 
-def main_menu_with_chat_line_open(board):
+def main_menu(board):
     c = board.call()                       # looks around unregistered
     c.expect(r"colour \(Y/N\)")
     c.send("N")
     c.expect("Main menu command")
+    return c
+
+
+def main_menu_with_chat_line_open(board):
+    c = main_menu(board)
     c.send("C")
     c.expect("The CB chat line is open")
     c.expect("Main menu command")
@@ -48,7 +53,55 @@ def into_chat(board):
     return one, two
 
 
+def dial_once(board):
+    two = pexpect.spawn("telnet", ["127.0.0.1", str(board.second_port)], timeout=40, encoding="latin-1")
+    two.logfile_read = board.calls_log
+    return two
+
+
+# Answering takes the ring itself (2 s) and the answer's two pauses of a second;
+# what comes on top is the board's own delay.
+ANSWER_SECONDS = 4.0
+
+
 class CbChat(unittest.TestCase):
+    def test_the_second_line_answers_while_the_first_caller_waits_at_a_prompt(self):
+        with Board() as board:
+            one = main_menu_with_chat_line_open(board)
+            time.sleep(1)                  # the first caller sits at the prompt
+            rang = time.time()
+            two = dial_once(board)
+            two.expect("First & Last names:", timeout=30)
+            self.assertLess(time.time() - rang, ANSWER_SECONDS + 2)
+            one.expect("call coming in")
+            one.expect("Please wait a moment while other user logs in")
+            self.assertNotIn("couldn't connect", one.before)
+
+    def test_a_second_caller_who_rings_while_the_line_is_armed_is_answered(self):
+        with Board() as board:
+            c = main_menu(board)
+            c.send("C")
+            rang = time.time()
+            # The second line's number works once the board first opens it, a second
+            # into setting it up; the caller gets through while the rest goes on.
+            deadline = time.time() + 10
+            while True:
+                two = dial_once(board)
+                if two.expect(["Connected to", "Connection refused", pexpect.EOF]) == 0:
+                    break
+                two.close(force=True)
+                self.assertLess(time.time(), deadline, "the second line never took the call")
+                time.sleep(0.05)
+            two.expect("First & Last names:", timeout=40)
+            # Setting the line up takes four pauses of a second; the ring it finds is
+            # answered at its next ring at the latest (a ring comes every 6 s).
+            self.assertLess(time.time() - rang, 4 + 6 + ANSWER_SECONDS + 2)
+            two.send("\r")
+            two.expect(r"Are you a new user\?")
+            two.send("Y")
+            for caller in (c, two):
+                caller.expect("Entering CB Chat - enter \\? for help")
+
     def test_two_callers_chat_and_escape_ends_it_for_both(self):
         with Board() as board:
             one, two = into_chat(board)
