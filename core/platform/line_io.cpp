@@ -54,7 +54,7 @@ namespace {
 // One byte and room for one descriptor beside it.
 struct DescriptorMessage {
   char tag = 0;
-  char control[CMSG_SPACE(sizeof(int))] = {};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
   iovec iov{&tag, 1};
   msghdr msg{};
   DescriptorMessage() {

@@ -26,6 +26,14 @@ class NodeManagerCalls(unittest.TestCase):
             first = b.call()
             second = b.call()
             self.assertEqual([r[1] for r in b.node_table()[:2]], ["C", "C"])
+            # The first caller asks who is on: the other node's caller is there.
+            first.expect(r"colour \(Y/N\)")
+            first.send("N")
+            first.expect("Main menu command")
+            first.send("W")
+            first.expect("Node  Caller")
+            first.expect(r"   1  \(guest\) +MAIN MENU")
+            first.expect(r"   2  \((guest|logging on)\) +(MAIN MENU|WICK)")
             # Every node busy: the notice comes at once, not after a ring time-out.
             s = raw_connect(b.port)
             t = time.time()
