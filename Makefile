@@ -1,8 +1,9 @@
 # make run   builds the board, lays the demo board out in ./run-board and starts it.
-# make test  builds everything with sanitizers and runs every test.
+# make test  builds everything with sanitizers and runs every test but the real-time
+#            whole calls; make test-slow runs those (label slow; CI runs both).
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-test bench fuzz clean
+.PHONY: run test test-slow deps build build-test bench fuzz clean
 
 deps:
 	@scripts/deps.sh
@@ -16,7 +17,10 @@ build-test: deps
 	cmake --build build-test -j $(JOBS)
 
 test: build-test
-	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE slow
+
+test-slow: build-test
+	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 600 -L slow
 
 bench:
 	scripts/deps.sh bench

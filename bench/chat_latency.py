@@ -48,7 +48,7 @@ class Raw:
 
 
 def main():
-    board = Board()
+    board = Board(real_time=True)
     with open(os.path.join(board.dir, "HOST.DEF"), "w", newline="\r\n") as f:
         f.write("COM1 = modem 127.0.0.1:%d 2400 raw\n" % board.port)
         f.write("COM2 = modem 127.0.0.1:%d 2400 raw\n" % board.second_port)

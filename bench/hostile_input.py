@@ -23,7 +23,7 @@ def at_name_prompt(board):
 
 def main():
     line_cpu, sub_cpu = [], []
-    with Board() as board:
+    with Board(real_time=True) as board:
         for _ in range(RUNS):
             c = at_name_prompt(board)
             before = board.cpu_seconds()

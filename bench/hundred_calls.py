@@ -15,7 +15,7 @@ CALLS = int(os.environ.get("CALLS", "100"))
 
 
 def main():
-    with Board() as board:
+    with Board(real_time=True) as board:
         first = board.call(guest=False)
         register(first, "BENCH", "CALLER", "SECRET")
         say_goodbye(first)

@@ -23,7 +23,7 @@ def cpu_seconds(pid):
 
 
 def main():
-    board = Board()
+    board = Board(real_time=True)
     try:
         times = []
         for _ in range(RUNS):

@@ -36,6 +36,8 @@ struct Submission {
   std::string specialCodes;  // topic codes answered S, in survey order
   std::string onlineCodes;   // topic codes answered Y
   std::string storage;       // at most 3 characters
+  // The password the entry's sysop chose when it was listed, typed to replace it.
+  std::string ownerPassword;
 };
 
 // Line 1 of the list entry: name, city, state, speed and topic codes in their
@@ -62,14 +64,33 @@ struct ListFiles {
   std::string listCopy;      // BBSALP.$$$
   std::string submissions;   // BBS-SYS.TXT
   std::string submissionsCopy;
-  std::string lock;          // held while the two files are rewritten
+  std::string lock;          // held while the files are rewritten
+  std::string passwords;     // BBS-PASS.TXT: each entry's password, hashed
+  std::string passwordsCopy;
 };
 ListFiles FilesIn(std::string_view dataDirectory);
 
-// Rewrites BBSALP.TXT and BBS-SYS.TXT with the new entry under the lock, each through
-// its ".$$$" copy that then takes its place whole. `step` is called between the file
-// operations (the tests stop the writer there); `compared` as for MergeEntry.
-void UpdateLists(const platform::DosFiles& files, const ListFiles& names, const Submission& s,
+// Whether the caller may replace the entry a submission's name and state name.
+enum class Ownership {
+  kNotListed,      // no such entry: a new one
+  kOwner,          // the password matches the one chosen for the entry
+  kWrongPassword,
+  kNoPassword,     // listed, but no password was ever kept for it: the sysop's to change
+};
+// True when the list holds an entry of the submission's name and state.
+bool EntryListed(const platform::DosFiles& files, const ListFiles& names, const Submission& s);
+// Checks `password` against the one kept for the entry (hashed in BBS-PASS.TXT, or
+// for an entry listed before that, in its latest submission).
+Ownership CheckOwner(const platform::DosFiles& files, const ListFiles& names, const Submission& s,
+                     std::string_view password);
+
+// Rewrites BBSALP.TXT, BBS-SYS.TXT and BBS-PASS.TXT with the new entry under the
+// lock, each through its ".$$$" copy that then takes its place whole (a copy that
+// cannot be written whole is removed). An entry already listed is replaced only when
+// `s.ownerPassword` is its password; false (nothing written) otherwise. `step` is
+// called between the file operations (the tests stop the writer there); `compared`
+// as for MergeEntry.
+bool UpdateLists(platform::DosFiles& files, const ListFiles& names, const Submission& s,
                  const std::function<void(int)>& compared = {},
                  const std::function<void(int)>& step = {});
 

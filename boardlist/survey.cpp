@@ -5,7 +5,7 @@
 
 #include "boardlist/board_list.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
@@ -47,8 +47,9 @@ void Banner(Module& m) {
   Blank(m);
 }
 
-// A list entry needs a name: one that is empty or starts with a blank would read as
-// the second line of the entry above it.
+// A list entry needs a name: an empty one is asked again, and blanks in front are
+// dropped (a line that starts with a blank would read as the second line of the
+// entry above it).
 std::string AskName(Module& m) {
   for (;;) {
     std::string name = core::Upper(Ask(m, "Enter your Bulletin Board's NAME  "));
@@ -57,10 +58,41 @@ std::string AskName(Module& m) {
   }
 }
 
-void AskBoard(Module& m, Submission& s) {
+constexpr int kOwnerTries = 3;
+
+[[noreturn]] void LeaveUnchanged(Module& m, std::string_view why) {
+  core::Send(m, why);
+  core::Send(m, "The listing stays as it is.");
+  m.clock.Pause(1);
+  core::RestartEntry(m);
+}
+
+// A board that is listed already is changed only by its own sysop: the password
+// chosen when it was listed is asked before anything else.
+void CheckOwnership(Module& m, const ListFiles& names, Submission& s) {
+  if (!EntryListed(m.files, names, s)) return;
+  core::Send(m, "This board is in the list already.");
+  for (int tries = 0; tries < kOwnerTries; ++tries) {
+    s.ownerPassword = Ask(m, "Enter the password given when it was listed  ");
+    switch (CheckOwner(m.files, names, s, s.ownerPassword)) {
+      case Ownership::kNotListed:
+      case Ownership::kOwner:
+        return;
+      case Ownership::kNoPassword:
+        LeaveUnchanged(m, "No password is kept for this listing: the sysop of G.L.W. can change it.");
+      case Ownership::kWrongPassword:
+        core::Send(m, "That is not the password of this listing.");
+        break;
+    }
+  }
+  LeaveUnchanged(m, "Too many wrong passwords.");
+}
+
+void AskBoard(Module& m, const ListFiles& names, Submission& s) {
   s.name = AskName(m);
   s.city = Ask(m, "Enter your City  (22 letters MAX - Milwaukee) ");
   s.state = core::Upper(Ask(m, "Enter your State (2 letters Max - WI)  "));
+  CheckOwnership(m, names, s);
   s.speed = Ask(m, "Enter your HIGHEST BAUD rate (300,1200,2400,4800,9600)  ");
   s.phone = Ask(m, "Bulletin Board's Phone Number?  (###)###-####    ");
   s.sysop = Ask(m, "Enter the name of the Head Sysop  ");
@@ -125,7 +157,10 @@ void Update(Module& m, const ListFiles& names, const Submission& s) {
   const auto dots = [&](int n) {
     if (n >= 16 && (n - 16) % 15 == 0) core::Prompt(m, ".");
   };
-  UpdateLists(m.files, names, s, dots);
+  if (!UpdateLists(m.files, names, s, dots)) {
+    Blank(m);
+    LeaveUnchanged(m, "This board's listing was changed meanwhile.");
+  }
   Blank(m);
 }
 
@@ -171,7 +206,7 @@ void BoardListSurvey(Module& m) {
   // The survey's topics are read first: without them there is no survey to give.
   const std::vector<std::string> topics = platform::ReadTextLines(m.files, names.survey);
   Submission s;
-  AskBoard(m, s);
+  AskBoard(m, names, s);
   AskConfidential(m, s);
   AskTopics(m, s, topics);
   AskStorage(m, s);

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "chat/chat_lines.h"
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/line.h"
@@ -27,6 +27,9 @@ constexpr char kDelete = 127;
 constexpr std::string_view kLeftArrow{"\0K", 2};
 constexpr int kLogonAttempts = 3;
 constexpr size_t kBreakColumn = 60;
+// A line typed without a blank breaks here all the same, so that no transcript line
+// (and no line on a caller's screen) grows without end.
+constexpr size_t kLongestLine = 79;
 
 // The second caller's logon failed for good, or the line went: the second caller is
 // hung up and the main caller goes on in the main menu.
@@ -212,7 +215,9 @@ void Type(Chat& c, Who who, const std::string& key, size_t& prefix) {
   }
   ++c.column;
   c.chatLine += text;
-  if ((c.column > kBreakColumn && text == " ") || text == std::string(1, kReturn)) {
+  const bool full = c.column >= kLongestLine;
+  if ((c.column > kBreakColumn && text == " ") || text == std::string(1, kReturn) || full) {
+    if (full && text != " " && text != std::string(1, kReturn)) ToAll(c, text, text);
     std::string done = c.chatLine;
     if (!done.empty() && done.back() == kReturn) done.pop_back();
     platform::AppendLine(c.m.files, c.transcript, done);
@@ -340,8 +345,7 @@ void CbChat(Module& m) {
     ChatLoop(c);
   } catch (const core::BoardError& e) {
     if (m.s.viewCallerSwitch() > 0)
-      m.console.SetStatusLine("Error " + std::to_string(e.code()) + " in line " +
-                              std::to_string(e.line()) + " check it out");
+      m.console.SetStatusLine(core::ErrorStatusText(e.code(), e.line()));
     // The second caller is not left on a line nobody serves.
     try {
       if (c.lines.line2) c.lines.HangUpLine2();

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 
 #include "core/console.h"
 #include "core/second_line.h"
@@ -82,6 +82,7 @@ PortContext MakePortContext(Module& m, ModemBlock modem) {
 }
 
 void AttachBoardLines(Module& m) {
+<<<<<<< HEAD
   platform::HostDef def = platform::LoadHostDef(m.files.HostPath("HOST.DEF"));
   if (platform::NodeNumber() > 0) {
     // A node's caller line is its modem on the manager's hand-off socket; the CB
@@ -93,7 +94,11 @@ void AttachBoardLines(Module& m) {
     def.ports[0] = node;
     if (platform::NodeNumber() > 1) def.ports[1] = {};
   }
+=======
+  const platform::HostDef def = platform::LoadHostDef(m.files);
+>>>>>>> main
   ProblemsSlot() = def.problems;
+  m.clock.ScalePauses(def.pauseScale);
   for (const auto& [letter, dir] : def.drives) m.files.MapDrive(letter, dir);
   if (!PortsSlot()) {
     PortsSlot() = std::make_unique<platform::Ports>(def, m.clock);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/base/screen_text.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
@@ -50,6 +50,7 @@ void PagePause(Module& m, bool local) {
     MirrorLocal(m, "\r\n");
   }
   m.lineCount = m.options.entryPaging ? 0 : 1;
+  m.openColumns = 0;
   m.outLine.clear();
   if (!local) NullsPause(m);
 }
@@ -58,7 +59,8 @@ void PagePause(Module& m, bool local) {
 // is broken hard at the width. Columns are what the caller sees: the attribute
 // sequences take none, and a break never falls inside one.
 void Wrap(Module& m) {
-  size_t width = size_t(Width(m));
+  // A prompt keeps a column for its blank, where the caller's answer begins.
+  size_t width = size_t(std::max(1, Width(m) - (m.promptFlag == 1 ? 1 : 0)));
   const std::vector<size_t> at = VisiblePositions(m.outLine);
   if (at.size() <= width) return;
   size_t p = width;  // 1-based column
@@ -70,6 +72,17 @@ void Wrap(Module& m) {
     m.carryLine = m.outLine.substr(at[width]);
     m.outLine.resize(at[width]);
   }
+}
+
+// Ends the line an open prompt left, as the caller's answer would have.
+void EndOpenLine(Module& m, bool local) {
+  if (local) {
+    ShowLocalLine(m, "");
+  } else {
+    WriteCaller(m, kLineEnd);
+    MirrorLocal(m, "\r\n");
+  }
+  m.openColumns = 0;
 }
 
 void Center(Module& m) {
@@ -204,23 +217,67 @@ void WriteCaller(Module& m, std::string_view bytes) {
   WaitForOutputRoom(m);
 }
 
+namespace {
+
+// The sysop's escape key while the board waits on the caller's line; true when it
+// was pressed (and served).
+bool ServeSysopEscape(Module& m) {
+  if (m.console.KeyIn() != std::string(1, kEscape)) return false;
+  if (m.options.onSysopEscape) {
+    m.options.onSysopEscape(m);
+  } else {
+    SysopInterrupt(m);
+  }
+  return true;
+}
+
+// How long SendLine waits on a caller who takes nothing of the text before it goes
+// on (the line's own stall rule then decides whether the caller is gone).
+constexpr double kCallerReadPatience = 5.0;
+constexpr double kCallerReadTick = 0.02;
+
+}  // namespace
+
 void WaitForOutputRoom(Module& m) {
   // A caller who does not read holds up only the caller: the sysop's keys, the
   // carrier and (on the modem's own thread) the other callers are served meanwhile,
   // and a caller who takes nothing for the line's stall time is gone.
   for (int guard = 0; guard < 100000; ++guard) {
     if (IsLocalCall(m) || !m.callerLine || m.callerLine->Pending() <= kOutputQueueLimit) return;
-    if (m.console.KeyIn() == std::string(1, kEscape)) {
-      if (m.options.onSysopEscape) {
-        m.options.onSysopEscape(m);
-      } else {
-        SysopInterrupt(m);
-      }
-      continue;
-    }
+    if (ServeSysopEscape(m)) continue;
     m.callerLine->WaitToSend(m.console.hasTerminal() ? m.console.keyboardFd() : -1, 1.0);
     // A caller gone meanwhile (or stalled too long) leaves the module now.
     CheckCarrier(m);
+  }
+}
+
+void WaitForCallerToRead(Module& m) {
+  if (IsLocalCall(m) || !m.callerLine) return;
+  size_t unread = m.callerLine->Unread();
+  if (unread <= kCallerWindow) return;
+  double progress = platform::SteadySeconds();
+  const int keyboard = m.console.hasTerminal() ? m.console.keyboardFd() : -1;
+  for (int guard = 0; guard < 100000; ++guard) {
+    // A key typed meanwhile goes back to the routine sending the text, which looks
+    // for it between lines.
+    if (CallerKeyWaiting(m)) return;
+    if (ServeSysopEscape(m)) continue;
+    CheckCarrier(m);
+    size_t now = m.callerLine->Unread();
+    if (now <= kCallerWindow) return;
+    if (now < unread) {
+      unread = now;
+      progress = platform::SteadySeconds();
+    } else if (platform::SteadySeconds() - progress >= kCallerReadPatience) {
+      return;
+    }
+    // What the system holds drains without a wake-up of its own: a short sleep that
+    // still wakes for the caller's keys and the sysop's.
+    if (keyboard >= 0) {
+      m.callerLine->WaitAlso(keyboard, kCallerReadTick);
+    } else {
+      m.callerLine->Wait(kCallerReadTick);
+    }
   }
 }
 
@@ -229,6 +286,7 @@ void MirrorLocal(Module& m, std::string_view text) {
 }
 
 void SendDirect(Module& m, std::string_view text) {
+  m.openColumns = 0;
   WriteCaller(m, std::string(text) + std::string(kLineEnd));
   MirrorLocal(m, std::string(text) + "\r\n");
 }
@@ -300,6 +358,7 @@ void SendLine(Module& m) {
     }
     bool local = IsLocalCall(m);
     if (m.outLine.empty()) {
+      m.openColumns = 0;
       if (local) {
         ShowLocalLine(m, "");
         if (!m.options.entryPaging) ++m.lineCount;
@@ -313,12 +372,19 @@ void SendLine(Module& m) {
       }
     } else {
       m.outLine = VisibleRightTrim(m.outLine);
+      // Text after an open prompt goes on the prompt's line only when it fits
+      // there; otherwise the prompt's line ends first.
+      if (m.openColumns > 0 &&
+          (m.centerFlag == 1 ||
+           long(VisibleLength(m.outLine)) + (m.promptFlag == 1 ? 1 : 0) > Width(m) - m.openColumns))
+        EndOpenLine(m, local);
       Wrap(m);
       Center(m);
       // A prompt too long for one line stays open on its last piece: the pieces
       // before it are lines of their own.
       const bool prompt = m.promptFlag == 1 && m.carryLine.empty();
       if (prompt) m.lastPrompt = m.outLine;
+      m.openColumns = prompt ? int16_t(m.openColumns + VisibleLength(m.outLine) + 1) : int16_t(0);
       if (local) {
         if (prompt) {
           m.lineCount = 0;
@@ -338,6 +404,7 @@ void SendLine(Module& m) {
           m.promptFlag = 0;
         } else {
           NullsPause(m);
+          WaitForCallerToRead(m);
         }
       }
       m.outLine.clear();
@@ -485,6 +552,7 @@ void LineInput(Module& m) {
     WriteCaller(m, kLineEnd);
     if (m.s.viewCallerSwitch() == 1) ShowLocalLine(m, "");
   }
+  m.openColumns = 0;
   if (entry) {
     m.options.passwordMode = false;
     m.inputLine = Upper(m.inputLine);

@@ -58,6 +58,11 @@ inline constexpr size_t kOutputQueueLimit = 32 * 1024;
 // Waits, serving the sysop's escape key and watching the carrier, until the caller
 // has taken enough of what waits; a lost carrier leaves the module as ever.
 void WaitForOutputRoom(Module& m);
+// While more than kCallerWindow bytes of text have not reached the caller, SendLine
+// waits (watching the carrier, the sysop's escape key and the caller's keys) so that
+// a key the caller types to stop a text comes while the text is still going out.
+inline constexpr size_t kCallerWindow = 1024;
+void WaitForCallerToRead(Module& m);
 // Text on the local screen as a mirror of the call: always on a local call, on a
 // remote call only with viewCallerSwitch 1.
 void MirrorLocal(Module& m, std::string_view text);

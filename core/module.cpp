@@ -1,16 +1,14 @@
 #include "core/module.h"
 
-#include <signal.h>
-
 #include <exception>
-#include <filesystem>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/board_lines.h"
 #include "core/handover.h"
 #include "core/platform/node.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/platform/program_start.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
 #include "core/platform/handover_exec.h"
@@ -94,8 +92,7 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
 
 int RunModule(int argc, char** argv, const ModuleInfo& info, const ProgramOptions& options,
               const ProgramBody& body) {
-  // A caller who hangs up mid-write must not kill the program: the carrier test sees it.
-  signal(SIGPIPE, SIG_IGN);
+  platform::IgnoreBrokenPipes();
   std::optional<std::string> block;
   std::string blockError;
   try {
@@ -125,7 +122,7 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ProgramOption
   }
 
   SessionState state;
-  platform::DosFiles files(std::filesystem::current_path());
+  platform::DosFiles files(platform::StartDirectory());
   platform::RealClock clock;
   platform::LocalConsole console;
   if (!headless) console.AttachTerminal();

@@ -199,6 +199,9 @@ struct Module {
   // answers is shown the question (and what was typed) again.
   std::string lastPrompt;
   bool takingLine = false;
+  // The columns an open prompt (and what followed it on its line) takes on the
+  // caller's line; 0 after a line end.
+  int16_t openColumns = 0;
 };
 
 using ModuleBody = std::function<void(Module&)>;

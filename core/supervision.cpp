@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
@@ -187,6 +187,10 @@ void HandOver(Module&, std::string_view file, std::source_location where) {
 
 void RestartEntry(Module&, std::source_location where) {
   throw HandOverSignal{HandOverTarget{std::string(kEntryProgram), false, int(where.line())}};
+}
+
+std::string ErrorStatusText(int code, int line) {
+  return "Error " + Bare(code) + " in line " + Bare(line) + " check it out";
 }
 
 std::string ErrorLogLine(Module& m, int code, int line) {

@@ -48,5 +48,8 @@ std::string RecordDate(Module& m);
 std::string ErrorLogLine(Module& m, int code, int line);
 // Appends that line and returns where the caller goes (the module's error target).
 HandOverTarget ModuleErrorHandler(Module& m, int code, int line);
+// "Error 53 in line 410 check it out": the error on the sysop's bottom line, as the
+// modules that show it there write it.
+std::string ErrorStatusText(int code, int line);
 
 }  // namespace core

@@ -2,7 +2,7 @@
 
 #include "core/platform/node.h"
 #include "core/supervision.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/record_lock.h"
 #include "entry/entry_call.h"

@@ -1,7 +1,7 @@
 #include "core/node_table.h"
 #include "core/board_lines.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"

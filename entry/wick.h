@@ -43,6 +43,9 @@ struct Wick {
 // The whole of WICK's run: returns where the call goes (throws core::ProgramEnd
 // when the program ends).
 core::HandOverTarget RunWick(Wick& w);
+// The program's body: the command line (a bad one shows the usage for ten seconds and
+// ends the program with status 2), then RunWick.
+core::HandOverTarget EntryProgram(core::Module& m);
 
 // The steps, in the order the program takes them.
 void StartUp(Wick& w);

@@ -2,7 +2,7 @@
 
 #include "core/base/screen_text.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
@@ -229,13 +229,19 @@ void ShowHelp(Module& m, const AreaStyle& style, bool longForm) {
   core::Send(m, "(DIR) = Directory of Files, (TXT) = an actual Text File" + s.attrNormal());
   if (!longForm) core::Send(m, "");
   core::Send(m, "\\ (backlash)=Goto to Root Directory,  . (period)=backup one directory");
-  if (longForm)
-    for (const std::string& line : style.extraHelp) core::Send(m, line);
+  for (const std::string& line : style.extraHelp) core::Send(m, line);
   core::Send(m, "");
   core::Send(m, "Wild cards such as * are acceptable.  If File requested is not found,");
   core::Send(m, "system will drop the .ext and search DIR again - EXTensions not needed!");
   m.centerFlag = centre;
   core::GetKey(m);
+}
+
+std::string MatchedLine(Module& m, std::string_view lead, const std::vector<std::string>& names,
+                        std::string_view separator) {
+  std::string line = std::string(lead) + "These files matched..." + m.s.attr(9);
+  for (const std::string& n : names) line += n + std::string(separator) + ", ";
+  return line;
 }
 
 AreaNext PromptAndAct(Module& m, AreaState& a, const AreaStyle& style, const AreaActions& act) {
@@ -247,9 +253,7 @@ AreaNext PromptAndAct(Module& m, AreaState& a, const AreaStyle& style, const Are
   core::Send(m, "");
   if (style.newsForms && IsExpert(m)) core::Send(m, "");
   a.rootFlag = false;
-  std::string text = IsExpert(m) ? "Filename (CR or ?): " : style.prompt;
-  if (!text.empty() && text.back() == ' ') text.pop_back();
-  core::Prompt(m, text + s.attr(12));
+  core::Prompt(m, (IsExpert(m) ? std::string("Filename (CR or ?): ") : style.prompt) + s.attr(12));
   core::LineInput(m);
   std::string answer = core::Upper(m.inputLine);
   core::Send(m, s.attrNormal());
@@ -259,7 +263,9 @@ AreaNext PromptAndAct(Module& m, AreaState& a, const AreaStyle& style, const Are
 
 AreaNext ActOn(Module& m, AreaState& a, std::string answer, const AreaStyle& style, const AreaActions& act) {
   auto& s = m.s;
+  // A file name, or a wildcard pattern (no entry name holds one), as the help says.
   if (size_t dot = answer.find('.'); dot != std::string::npos && dot >= 2) return act.findFile(answer);
+  if (answer.find_first_of("*?") != std::string::npos) return act.findFile(answer);
   AreaNext next = AreaNext::kMenu;
   if (act.command && act.command(answer, next)) return next;
   if (answer == "X") {

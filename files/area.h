@@ -74,6 +74,11 @@ AreaNext ActOn(core::Module& m, AreaState& a, std::string answer, const AreaStyl
 // The help screens: long (after "?") or short (after "TXT", "DIR").
 void ShowHelp(core::Module& m, const AreaStyle& style, bool longForm);
 
+// "These files matched..." after `lead` (the module's attribute), then the names,
+// each followed by `separator` and ", ", on one line.
+std::string MatchedLine(core::Module& m, std::string_view lead, const std::vector<std::string>& names,
+                        std::string_view separator);
+
 // Module start's look at the catalogue: without INFO.DEF, or with an empty one (which
 // is deleted), the caller goes back to the main menu.
 void CheckCatalogue(core::Module& m);

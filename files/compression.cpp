@@ -1,6 +1,6 @@
 #include "core/node_table.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/run_program.h"
 #include "files/wfiles.h"
@@ -44,7 +44,7 @@ void OfferCompression(Module& m, FileVisit& v, std::string& file) {
   for (const Archiver& a : kArchivers)
     core::Send(m, s.attr(9) + a.menuText + s.attrHighlight() + a.letter + s.attr(9) + " >");
   core::Send(m, "");
-  core::Prompt(m, s.attrNormal() + "CR to skip it..." + s.attrHighlight());
+  core::Prompt(m, s.attrNormal() + "CR to skip it... " + s.attrHighlight());
   core::GetKey(m);
   const std::string key = m.key;
   core::Send(m, s.attrHighlight() + key);
@@ -78,6 +78,7 @@ void OfferCompression(Module& m, FileVisit& v, std::string& file) {
     return;
   }
   v.temporary = true;
+  v.packed.Add(m.files, work + archive);
   core::Send(m, s.attrNormal() + "Compression complete!");
   core::Send(m, s.attrNormal() + "File is named:  " + s.attr(9) + archive + s.attrNormal());
   file = work + archive;

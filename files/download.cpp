@@ -2,7 +2,7 @@
 
 #include "core/node_table.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
@@ -22,10 +22,6 @@ constexpr std::string_view kDownloadSpeed = "19200";
 
 std::string DateYymmdd(Module& m) {
   return core::RecordDate(m);
-}
-
-bool Contains(std::string_view path, std::string_view part) {
-  return !part.empty() && core::Upper(path).find(core::Upper(part)) != std::string::npos;
 }
 
 uint64_t LengthOf(Module& m, const std::string& dosName) {
@@ -57,8 +53,12 @@ void WriteDownloadLog(Module& m, FileVisit& v, const std::string& file, const st
     for (const std::string& path : platform::ReadTextLines(m.files, list)) {
       if (path.empty()) continue;
       uint64_t length = LengthOf(m, path);
-      if (Contains(path, m.s.systemText[14])) DeleteIfThere(m, path);
-      AppendTransferLog(m.files, kDownload, DownloadRecord(m, path, length, time));
+      v.packed.Remove(path);
+      // The record's name field holds 13 characters: the file's own name fits it
+      // whole, where the path would be cut to its drive and first folders.
+      const size_t cut = path.find_last_of("\\:");
+      const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+      AppendTransferLog(m.files, kDownload, DownloadRecord(m, name, length, time));
     }
     DeleteIfThere(m, list);
     v.batchPending = false;
@@ -66,7 +66,7 @@ void WriteDownloadLog(Module& m, FileVisit& v, const std::string& file, const st
   }
   AppendTransferLog(m.files, kDownload, DownloadRecord(m, loggedName, LengthOf(m, file), time));
   if (v.temporary) {
-    DeleteIfThere(m, file);
+    v.packed.Remove(file);
     v.temporary = false;
   }
 }
@@ -77,7 +77,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
   int protocol = ChooseProtocol(m);
   if (protocol == 0) {
     if (v.temporary) {
-      DeleteIfThere(m, file);
+      v.packed.Remove(file);
       v.temporary = false;
     }
     return NoTransfer(m);
@@ -105,7 +105,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
   ReprogramPort(m);
   if (!ok) {
     if (v.temporary) {
-      DeleteIfThere(m, file);
+      v.packed.Remove(file);
       v.temporary = false;
     }
     return TransferFailed(m);
@@ -130,6 +130,36 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
 }
 
 }  // namespace
+
+PackedCopies::~PackedCopies() {
+  for (const std::string& n : names_) {
+    try {
+      if (files_->IsFile(n)) files_->Delete(n);
+    } catch (...) {
+      // The visit is ending; a copy that cannot go now is left for the sysop.
+    }
+  }
+}
+
+void PackedCopies::Add(platform::DosFiles& files, const std::string& dosName) {
+  files_ = &files;
+  if (!Made(dosName)) names_.push_back(dosName);
+}
+
+bool PackedCopies::Made(std::string_view dosName) const {
+  for (const std::string& n : names_)
+    if (core::Upper(n) == core::Upper(dosName)) return true;
+  return false;
+}
+
+void PackedCopies::Remove(std::string_view dosName) {
+  for (auto it = names_.begin(); it != names_.end(); ++it) {
+    if (core::Upper(*it) != core::Upper(dosName)) continue;
+    if (files_->IsFile(*it)) files_->Delete(*it);
+    names_.erase(it);
+    return;
+  }
+}
 
 std::string BatchListName(Module& m) {
   return core::NodeWorkDir(m) + "DLFILE." + core::Bare(m.s.userRecordNumber());

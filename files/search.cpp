@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
@@ -126,10 +126,7 @@ AreaNext SearchDownloadAreas(Module& m, FileVisit& v, const std::string& typed) 
       if (names.size() == 1) return Download(m, v, dir + names[0], base);
       if (names.size() < 2) continue;
       core::Send(m, "");
-      core::Send(m, s.attr(11) + "These files matched..." + s.attr(9));
-      std::string list;
-      for (const std::string& n : names) list += n + ", ";
-      core::Send(m, list);
+      core::Send(m, MatchedLine(m, s.attr(11), names, ""));
       if (s.defaultProtocol() < kFirstBatchProtocol) {
         core::Send(m, s.attrNormal() + "...Please be more specific!");
         return AreaNext::kPrompt;

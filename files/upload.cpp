@@ -1,5 +1,5 @@
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
@@ -76,7 +76,7 @@ void MoveFile(Module& m, const std::string& from, const std::string& name) {
     core::Send(m, s.attrNormal() + "(" + s.attr(7) + core::Signed(k) + s.attrNormal() + " ) " + s.attr(8) +
                       s.systemText[size_t(k)] + s.attrNormal());
   core::Send(m, "");
-  core::Prompt(m, s.attrNormal() + "Choose Directory Number:" + s.attr(7));
+  core::Prompt(m, s.attrNormal() + "Choose Directory Number: " + s.attr(7));
   core::LineInput(m);
   const long k = long(core::ValInt(m.inputLine));
   const std::string to = k >= 5 && k <= 16 ? s.systemText[size_t(k)] + name : "";
@@ -165,7 +165,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
   long addressee = 0;
   for (;;) {
     core::Send(m, "");
-    core::Prompt(m, s.attr(11) + "Filename to send to us:" + s.attr(12));
+    core::Prompt(m, s.attr(11) + "Filename to send to us: " + s.attr(12));
     core::LineInput(m);
     name = core::Upper(m.inputLine);
     addressee = 0;

@@ -12,11 +12,31 @@
 
 namespace files {
 
+// The packed copies the board made in the work directory: each is deleted after its
+// transfer, and whatever is left goes when the visit ends (also when a lost carrier
+// ends it). Only these are ever deleted after a download.
+class PackedCopies {
+ public:
+  PackedCopies() = default;
+  PackedCopies(const PackedCopies&) = delete;
+  PackedCopies& operator=(const PackedCopies&) = delete;
+  ~PackedCopies();
+  void Add(platform::DosFiles& files, const std::string& dosName);
+  bool Made(std::string_view dosName) const;
+  // Deletes the copy `dosName` (when the board made it) and forgets it.
+  void Remove(std::string_view dosName);
+
+ private:
+  platform::DosFiles* files_ = nullptr;
+  std::vector<std::string> names_;
+};
+
 // The module's memory for one visit.
 struct FileVisit {
   AreaState area;
   bool batchPending = false;
   bool temporary = false;   // the file to send is a packed copy, deleted afterwards
+  PackedCopies packed;
   std::string lastCommand;  // the DOS command line of the last transfer run
 };
 
@@ -64,8 +84,5 @@ void OfferCompression(core::Module& m, FileVisit& v, std::string& file);
 AreaNext Upload(core::Module& m, FileVisit& v);
 // At module start: the private files waiting for the caller, from PUPLOAD.LOG.
 void WaitingFilesNotice(core::Module& m);
-
-// The file module's texts for the area tree.
-const AreaStyle& FilesStyle();
 
 }  // namespace files

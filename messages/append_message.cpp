@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/notices.h"
 #include "messages/text_records.h"

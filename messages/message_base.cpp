@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/text_records.h"
 
@@ -157,20 +157,48 @@ void MessageBase::Repair(long level, RepairVariant variant, CheckReport& report)
     return;
   }
   long count = std::clamp(BaseHeaderCount(msg_->Get(1)), 0L, kMaxMessageRecord - 1);
-  long fileRecords = msg_->RecordCount();
-  // Walk the headers. A save cut off before its header was written leaves the
-  // count one ahead of the messages: the walk stops at the first record that is no
-  // whole header, so no message is counted that is not there.
+  long fileRecords = std::min(msg_->RecordCount(), kMaxMessageRecord);
+  // Walk every message the count names. Only a torn tail ends the walk early: a save
+  // cut off before its header was written leaves the count one ahead of the
+  // messages and the old end marker where the header was to go. A damaged header
+  // keeps its number (its readers are told it is damaged) and the walk goes on
+  // behind it, so no later message is lost and no number is given out twice.
   long p = 2;
   long k = 1;
-  for (; k <= count; ++k) {
-    if (p > fileRecords) break;
+  for (; k <= count && p <= fileRecords; ++k) {
     std::string record = msg_->Get(p);
-    if (record[0] != kSoftLineEnd) break;
-    long c = MessageHeader(record).recordCount();
-    if (c < 1 || p + c - 1 > fileRecords || p + c > kMaxMessageRecord) break;
+    MessageHeader header(record);
+    long c = header.recordCount();
+    if (record[0] == kSoftLineEnd && !Unreadable(header)) {
+      if (p + c - 1 > fileRecords) break;  // its text was never all written
+      WriteIndex(k, p);
+      p += c;
+      continue;
+    }
+    if (IsEndMarker(record)) break;
+    // Behind a damaged header: its own record count when that lands before the next
+    // record that begins a header, else that next header.
+    long next = p + 1;
+    while (next <= fileRecords && msg_->Get(next)[0] != kSoftLineEnd) ++next;
     WriteIndex(k, p);
-    p += c;
+    ++report.damagedMessages;
+    if (c >= 1 && p + c < next) {
+      p += c;
+      continue;
+    }
+    // Messages whose headers lay in the damaged stretch keep their numbers too: the
+    // header behind it says which number it carries.
+    if (next <= fileRecords) {
+      MessageHeader behind(msg_->Get(next));
+      long number = behind.number();
+      if (!Unreadable(behind) && number > k + 1 && number <= count) {
+        while (k + 1 < number) {
+          WriteIndex(++k, p);
+          ++report.damagedMessages;
+        }
+      }
+    }
+    p = next;
   }
   long found = k - 1;
   WriteIndex(found + 1, p);
@@ -235,10 +263,17 @@ bool Unreadable(const MessageHeader& header) {
          header.recordCount() < 1;
 }
 
+bool NamesCaller(std::string_view nameField, std::string_view fullName) {
+  std::string name = core::RightTrim(nameField.substr(0, 36));
+  name = core::RightTrim(name.substr(0, name.find(',')));
+  std::string caller = core::Trim(fullName);
+  return !caller.empty() && name == caller;
+}
+
 void CountReading(MessageHeader& header, std::string_view readerName,
                   std::string_view dateMmDdYy) {
   long times = header.timesRead() + 1;
-  if (header.to().find(readerName) != std::string::npos &&
+  if (NamesCaller(header.to(), readerName) &&
       header.received().compare(0, 6, "[sent]") == 0) {
     header.set(MessageHeader::kReceived, 8, dateMmDdYy);
   }

@@ -1,6 +1,6 @@
 #include "quizzes/quiz_files.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 
 namespace quizzes {
@@ -35,11 +35,12 @@ bool QuizQuestionRecord::IsValid() const {
 
 std::string CategoryFileName(int category) { return "CAT" + core::Bare(category) + ".DAT"; }
 
-std::optional<QuizQuestionRecord> ReadQuestion(const platform::DosFiles& files, int category, long n) {
+std::optional<QuizQuestionRecord> ReadQuestion(const platform::DosFiles& files, int category, long n,
+                                               std::source_location where) {
   const std::string name = CategoryFileName(category);
   if (!files.Exists(name) || files.IsDirectory(name)) return std::nullopt;
-  platform::RecordFile f(files, name, kQuestionRecordLength, platform::RecordFile::kReadOnly);
-  return QuizQuestionRecord(f.Get(n));
+  platform::RecordFile f(files, name, kQuestionRecordLength, platform::RecordFile::kReadOnly, 0644, where);
+  return QuizQuestionRecord(f.Get(n, where));
 }
 
 QuizScoreRecord::QuizScoreRecord(std::string_view bytes) : bytes_(Fitted(bytes, kScoreRecordLength)) {}
@@ -71,30 +72,30 @@ void QuizScoreRecord::SetPercent(long n) {
 void QuizScoreRecord::SetPlays(long n) { SetNumber(48, 4, n); }
 void QuizScoreRecord::SetDate(std::string_view mmddyy) { Set(52, 8, mmddyy); }
 
-QuizScoreRecord ScoreFile::Read(long n) const {
+QuizScoreRecord ScoreFile::Read(long n, Where where) const {
   if (n < 1 || !files_.Exists(kScoreFile)) return QuizScoreRecord(std::string(kScoreRecordLength, '\0'));
-  platform::RecordFile f(files_, kScoreFile, kScoreRecordLength, platform::RecordFile::kReadOnly);
-  if (n > f.RecordCount()) return QuizScoreRecord(std::string(kScoreRecordLength, '\0'));
-  return QuizScoreRecord(f.Get(n));
+  platform::RecordFile f(files_, kScoreFile, kScoreRecordLength, platform::RecordFile::kReadOnly, 0644, where);
+  if (n > f.RecordCount(where)) return QuizScoreRecord(std::string(kScoreRecordLength, '\0'));
+  return QuizScoreRecord(f.Get(n, where));
 }
 
-std::vector<QuizScoreRecord> ScoreFile::ReadUpTo(long limit) const {
+std::vector<QuizScoreRecord> ScoreFile::ReadUpTo(long limit, Where where) const {
   std::vector<QuizScoreRecord> records;
   if (!files_.Exists(kScoreFile)) return records;
-  platform::RecordFile f(files_, kScoreFile, kScoreRecordLength, platform::RecordFile::kReadOnly);
-  const long count = std::min(limit, f.RecordCount());
-  const std::string all = f.GetRecords(1, count);
+  platform::RecordFile f(files_, kScoreFile, kScoreRecordLength, platform::RecordFile::kReadOnly, 0644, where);
+  const long count = std::min(limit, f.RecordCount(where));
+  const std::string all = f.GetRecords(1, count, where);
   for (long i = 0; i < count; ++i)
     records.emplace_back(std::string_view(all).substr(size_t(i) * kScoreRecordLength, kScoreRecordLength));
   return records;
 }
 
-void ScoreFile::Write(long n, const QuizScoreRecord& record) {
-  platform::RecordFile f(files_, kScoreFile, kScoreRecordLength);
-  const long whole = f.RecordCount();
-  if (f.Length() != uint64_t(whole) * kScoreRecordLength) f.Truncate(whole);
-  f.Put(n, record.bytes());
-  f.Flush();
+void ScoreFile::Write(long n, const QuizScoreRecord& record, Where where) {
+  platform::RecordFile f(files_, kScoreFile, kScoreRecordLength, platform::RecordFile::kReadWrite, 0644, where);
+  const long whole = f.RecordCount(where);
+  if (f.Length(where) != uint64_t(whole) * kScoreRecordLength) f.Truncate(whole, where);
+  f.Put(n, record.bytes(), where);
+  f.Flush(where);
 }
 
 }  // namespace quizzes

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,8 @@ class QuizQuestionRecord {
 // "CAT" + the category number + ".DAT".
 std::string CategoryFileName(int category);
 // Record `n` of the category's file; nullopt when the file is missing.
-std::optional<QuizQuestionRecord> ReadQuestion(const platform::DosFiles& files, int category, long n);
+std::optional<QuizQuestionRecord> ReadQuestion(const platform::DosFiles& files, int category, long n,
+                                               std::source_location where = std::source_location::current());
 
 // One player's cumulative results.
 class QuizScoreRecord {
@@ -96,12 +98,14 @@ class ScoreFile {
  public:
   explicit ScoreFile(const platform::DosFiles& files) : files_(files) {}
   // Record `n`; an unused record when it lies past the last whole record.
-  QuizScoreRecord Read(long n) const;
+  // Each call takes its caller's place: a failure names the module's own line.
+  using Where = std::source_location;
+  QuizScoreRecord Read(long n, Where where = Where::current()) const;
   // Whole records 1 .. `limit` (fewer when the file is shorter).
-  std::vector<QuizScoreRecord> ReadUpTo(long limit) const;
+  std::vector<QuizScoreRecord> ReadUpTo(long limit, Where where = Where::current()) const;
   // Writes record `n` in place. A torn record at the end of the file (a write cut
   // short) is cut away first, so it never reads as a record.
-  void Write(long n, const QuizScoreRecord& record);
+  void Write(long n, const QuizScoreRecord& record, Where where = Where::current());
 
  private:
   const platform::DosFiles& files_;

@@ -4,9 +4,9 @@
 #include <optional>
 #include <random>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
 #include "core/platform/record_lock.h"
@@ -112,7 +112,15 @@ void AskQuestion(Quiz& q, const QuizQuestionRecord& r) {
   core::GetKey(m);
   q.window += 8;
 }
-void StoreScore(Quiz& q) {
+
+// The caller's cumulative results after this game.
+struct Overall {
+  long correct = 0, total = 0, percent = 0, handicap = 0;
+};
+
+// The game goes into the caller's record before anything is shown of it: a caller
+// who drops at a key or a page pause of the closing texts keeps the game.
+Overall StoreScore(Quiz& q) {
   Module& m = q.m;
   const long number = m.s.userRecordNumber();
   // The score is read, added to and written back with the file locked, and
@@ -120,43 +128,47 @@ void StoreScore(Quiz& q) {
   std::optional<platform::RecordLock> lock;
   if (number >= 1) lock.emplace(platform::RecordLock::Whole(m.files, kScoreFile));
   QuizScoreRecord r = PlayerRecord(q);
-  const long correct = r.correct() + q.correct;
-  const long total = r.total() + q.asked;
-  const long percent = Nearest(100.0 * double(correct) / double(total));
-  const long handicap = Nearest(15 - double(percent) / 10);
-  const long plays = r.plays() + 1;
-  if (number >= 1) {
-    const platform::Date d = m.clock.Today();
-    r.SetUserNumber(number);
-    r.SetNames(m.s.firstName(), m.s.lastName());
-    r.SetCorrect(correct);
-    r.SetTotal(total);
-    r.SetHandicap(handicap);
-    r.SetPercent(percent);
-    r.SetPlays(plays);
-    r.SetDate(core::DateText(d.year, d.month, d.day).substr(0, 6) + core::Right(core::Bare(d.year), 2));
-    ScoreFile(m.files).Write(number, r);
-    lock.reset();
-  }
-  Send(m, "Your new handicap is " + Signed(handicap) + " seconds per question");
+  Overall o;
+  o.correct = r.correct() + q.correct;
+  o.total = r.total() + q.asked;
+  o.percent = Nearest(100.0 * double(o.correct) / double(o.total));
+  o.handicap = Nearest(15 - double(o.percent) / 10);
+  // A caller without a user record has no record here either.
+  if (number < 1) return o;
+  const platform::Date d = m.clock.Today();
+  r.SetUserNumber(number);
+  r.SetNames(m.s.firstName(), m.s.lastName());
+  r.SetCorrect(o.correct);
+  r.SetTotal(o.total);
+  r.SetHandicap(o.handicap);
+  r.SetPercent(o.percent);
+  r.SetPlays(r.plays() + 1);
+  r.SetDate(core::DateText(d.year, d.month, d.day).substr(0, 6) + core::Right(core::Bare(d.year), 2));
+  ScoreFile(m.files).Write(number, r);
+  return o;
+}
+
+void ShowOverall(Quiz& q, const Overall& o) {
+  Module& m = q.m;
+  Send(m, "Your new handicap is " + Signed(o.handicap) + " seconds per question");
   Send(m, "");
   Send(m, "Your overall results: ");
-  Send(m, "Correct answers -  " + Signed(correct));
-  Send(m, "Total Questions -  " + Signed(total));
-  Send(m, "Percent Correct -  " + Signed(percent));
+  Send(m, "Correct answers -  " + Signed(o.correct));
+  Send(m, "Total Questions -  " + Signed(o.total));
+  Send(m, "Percent Correct -  " + Signed(o.percent));
   Send(m, "");
-  // A caller without a user record has no record here either.
-  if (number < 1) Send(m, "(scores are kept for registered callers only)");
+  if (m.s.userRecordNumber() < 1) Send(m, "(scores are kept for registered callers only)");
 }
+
 void EndGame(Quiz& q) {
   if (q.gameLength == 5) return;  // a trial run counts nowhere
   Module& m = q.m;
-  Blank(m, 3);
-  if (q.variant == kCategoryLessScore || q.variant == kFastGame) {
-    q.correct += q.variant == kCategoryLessScore ? -2 : 5;
-    Send(m, "(handicap is added)");
-  }
+  const bool handicapAdded = q.variant == kCategoryLessScore || q.variant == kFastGame;
+  if (handicapAdded) q.correct += q.variant == kCategoryLessScore ? -2 : 5;
   const long percent = Nearest(100.0 * q.correct / q.asked);
+  const Overall overall = StoreScore(q);
+  Blank(m, 3);
+  if (handicapAdded) Send(m, "(handicap is added)");
   Send(m, "You had" + Signed(q.correct) + " right out of " + Signed(q.asked) + " questions.");
   Send(m, "Your score is" + Signed(percent) + " percent for this session.");
   Send(m, "This session ends with" + Signed(q.gameLength) + " questions");
@@ -165,7 +177,7 @@ void EndGame(Quiz& q) {
   core::GetKey(m);
   Send(m, m.s.attr(7));
   Blank(m, 7);
-  StoreScore(q);
+  ShowOverall(q, overall);
 }
 
 void Game(Quiz& q, bool randomCategory) {
@@ -386,7 +398,7 @@ void Quizzer(Module& m) {
     RunQuizzer(q);
   } catch (const core::BoardError& e) {
     if (m.s.viewCallerSwitch() > 0)
-      m.console.SetStatusLine("Error " + Signed(e.code()) + " in line " + Signed(e.line()) + " check it out");
+      m.console.SetStatusLine(core::ErrorStatusText(e.code(), e.line()));
     throw;
   }
 }

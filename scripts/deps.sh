@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the board and its tests need, only those missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ pkg-config libcrypt-dev libgtest-dev libgmock-dev libbenchmark-dev
           libtelnet-dev zlib1g-dev bible-kjv telnet python3 python3-pexpect lrzsz socat zip unzip
           ckermit arc)
 # The benchmarks compare the text search with ripgrep; only they need it.

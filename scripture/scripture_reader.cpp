@@ -1,9 +1,10 @@
 #include "scripture/scripture_reader.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 
 namespace scripture {
 
@@ -26,9 +27,9 @@ std::string AfterFirst(std::string_view text, char c) {
   return at == npos ? std::string() : std::string(text.substr(at + 1));
 }
 
-const BookEntry& Book(const ScriptureFiles& sf, int book) {
+const BookEntry& Book(const ScriptureFiles& sf, int book, Where where) {
   if (book < 1 || book > kBookCount) {
-    throw core::BoardError(core::kSubscriptOutOfRange, "book " + core::Bare(book));
+    throw core::BoardError(core::kSubscriptOutOfRange, "book " + core::Bare(book), where);
   }
   return sf.table.books[static_cast<size_t>(book)];
 }
@@ -43,11 +44,11 @@ bool HoldsChapterMark(std::string_view run, long i) {
 // chapter's mark counted from the book's first block, its verse count the verse
 // marks up to the next chapter mark or the book's end.
 std::optional<ChapterSlot> CountChapter(const ScriptureFiles& sf, const BookHeader& header,
-                                        int chapter) {
+                                        int chapter, Where where) {
   long first = header.firstBlock();
   long blocks = header.endBlock() - first;
   if (first < 0 || blocks <= 0) return std::nullopt;
-  std::string run = sf.text->GetRun(first + 1, blocks);
+  std::string run = sf.text->GetRun(first + 1, blocks, where);
   int seen = 0;
   long at = 0;
   for (; at < blocks; ++at) {
@@ -70,20 +71,20 @@ std::optional<ChapterSlot> CountChapter(const ScriptureFiles& sf, const BookHead
 // The slot the index gives for the chapter, or the one counted from the text when the
 // index's block does not hold this chapter's mark (two chapters may share a slot).
 std::optional<ChapterSlot> CheckedSlot(ScriptureFiles& sf, const BookEntry& entry,
-                                       int chapter) {
+                                       int chapter, Where where) {
   const BookHeader& header = entry.header;
-  ChapterRecord record(sf.index->Get(ChapterRecordNumber(entry.headerRecord, chapter)));
+  ChapterRecord record(sf.index->Get(ChapterRecordNumber(entry.headerRecord, chapter), where));
   ChapterSlot slot = record.slot(ChapterSlotIndex(chapter));
-  OpenTextFile(sf, header.textFileNumber());
+  OpenTextFile(sf, header.textFileNumber(), where);
   long first = header.firstBlock();
   if (first >= 0 && slot.block >= first && slot.block < header.endBlock()) {
     long blocks = slot.block - first + 1;
-    std::string run = sf.text->GetRun(first + 1, blocks);
+    std::string run = sf.text->GetRun(first + 1, blocks, where);
     int marks = 0;
     for (long i = 0; i < blocks; ++i) marks += HoldsChapterMark(run, i) ? 1 : 0;
     if (marks == chapter && HoldsChapterMark(run, blocks - 1)) return slot;
   }
-  return CountChapter(sf, header, chapter);
+  return CountChapter(sf, header, chapter, where);
 }
 
 // Hands a piece of verse text to the sink: trailing blanks dropped, one blank added.
@@ -95,25 +96,25 @@ void Deliver(const VerseSink& sink, std::string_view piece) {
 
 }  // namespace
 
-void LoadBookTable(ScriptureFiles& sf, std::string_view code) {
+void LoadBookTable(ScriptureFiles& sf, std::string_view code, Where where) {
   CloseTextFile(sf);
   sf.index.reset();
   sf.table = BookTable{};
   std::string name = IndexFileName(sf.directory, code);
-  sf.index = std::make_unique<ReadOnlyRecords>(sf.files, name, kIndexRecordLength);
+  sf.index = std::make_unique<ReadOnlyRecords>(sf.files, name, kIndexRecordLength, where);
   BookTable table;
   table.code = std::string(code);
-  long records = sf.index->RecordCount();
+  long records = sf.index->RecordCount(where);
   long record = 1;
   for (int b = 1; b <= kBookCount; ++b) {
     if (record < 1 || record > records) {
       throw core::BoardError(core::kInputPastEnd,
-                             name + ": book " + core::Bare(b) + " has no header");
+                             name + ": book " + core::Bare(b) + " has no header", where);
     }
-    BookHeader header(sf.index->Get(record));
+    BookHeader header(sf.index->Get(record, where));
     if (!header.HasName()) {
       throw core::BoardError(core::kBadRecordNumber,
-                             name + ": record " + core::Bare(record) + " is no book header");
+                             name + ": record " + core::Bare(record) + " is no book header", where);
     }
     table.books[static_cast<size_t>(b)] = BookEntry{header.name(), record, header};
     record = header.nextHeader();
@@ -121,24 +122,43 @@ void LoadBookTable(ScriptureFiles& sf, std::string_view code) {
   sf.table = std::move(table);
 }
 
-int MatchBook(ScriptureFiles& sf, std::string_view typed) {
-  std::string text = core::RightTrim(typed) + " ";
+namespace {
+
+// The book whose name begins `text` and the length of the name as typed (with its
+// blank). A name that ends in "S" is also known without it ("PSALM 23" for
+// "PSALMS 23"), when no name matches as it stands.
+std::pair<int, size_t> FindBook(const ScriptureFiles& sf, std::string_view text) {
   for (int b = 1; b <= kBookCount; ++b) {
     const std::string& name = sf.table.books[static_cast<size_t>(b)].name;
-    if (!name.empty() && text.starts_with(name)) return b;
+    if (!name.empty() && text.starts_with(name)) return {b, name.size()};
   }
-  sf.sendLine(BookSpellingLine(typed));
-  return 0;
+  constexpr size_t kShortestPlural = 5;  // "AMOS " stays whole
+  for (int b = 1; b <= kBookCount; ++b) {
+    const std::string& name = sf.table.books[static_cast<size_t>(b)].name;
+    if (name.size() <= kShortestPlural || name[name.size() - 2] != 'S') continue;
+    const std::string singular = name.substr(0, name.size() - 2) + " ";
+    if (text.starts_with(singular)) return {b, singular.size()};
+  }
+  return {0, 0};
 }
 
-std::optional<Reference> LookupReference(ScriptureFiles& sf, std::string_view reference) {
+}  // namespace
+
+int MatchBook(ScriptureFiles& sf, std::string_view typed) {
+  const int book = FindBook(sf, core::RightTrim(typed) + " ").first;
+  if (book == 0) sf.sendLine(BookSpellingLine(typed));
+  return book;
+}
+
+std::optional<Reference> LookupReference(ScriptureFiles& sf, std::string_view reference, Where where) {
   Reference ref;
   ref.book = MatchBook(sf, reference);
   if (ref.book == 0) return std::nullopt;
-  const BookEntry& entry = Book(sf, ref.book);
+  const BookEntry& entry = Book(sf, ref.book, where);
   if (reference.find('-') != npos) ref.lastVerse = ReferenceNumber(AfterFirst(reference, '-'));
-  // The chapter is read from the name's final blank on.
-  ref.chapter = ReferenceNumber(core::Mid(reference, entry.name.size()));
+  // The chapter is read from the final blank of the name as typed on.
+  const size_t typedName = FindBook(sf, core::RightTrim(reference) + " ").second;
+  ref.chapter = ReferenceNumber(core::Mid(reference, typedName));
   // Without a ":" there is no verse, also for names that begin with a number
   // ("1 JOHN 3" asks for the verse count like "JOHN 3").
   ref.firstVerse = reference.find(':') != npos ? ReferenceNumber(AfterFirst(reference, ':')) : 0;
@@ -147,7 +167,7 @@ std::optional<Reference> LookupReference(ScriptureFiles& sf, std::string_view re
     sf.sendLine(ChapterCountLine(chapters, entry.name));
     return std::nullopt;
   }
-  std::optional<ChapterSlot> slot = CheckedSlot(sf, entry, ref.chapter);
+  std::optional<ChapterSlot> slot = CheckedSlot(sf, entry, ref.chapter, where);
   if (!slot) {
     sf.sendLine(VerseNotFoundLine(entry.name, ref.chapter, ref.firstVerse));
     return std::nullopt;
@@ -161,25 +181,25 @@ std::optional<Reference> LookupReference(ScriptureFiles& sf, std::string_view re
   return ref;
 }
 
-bool ReadVerses(ScriptureFiles& sf, const Reference& ref, const VerseSink& sink) {
-  OpenTextFile(sf, Book(sf, ref.book).header.textFileNumber());
-  std::string block = ReadBlock(sf, ref.slot.block);
+bool ReadVerses(ScriptureFiles& sf, const Reference& ref, const VerseSink& sink, Where where) {
+  OpenTextFile(sf, Book(sf, ref.book, where).header.textFileNumber(), where);
+  std::string block = ReadBlock(sf, ref.slot.block, where);
   size_t mark = TextBlock(block).ChapterMark();
   TextPosition start{ref.slot.block, mark == npos ? 0 : mark};
-  return ReadVersesFrom(sf, ref, start, sink);
+  return ReadVersesFrom(sf, ref, start, sink, where);
 }
 
 bool ReadVersesFrom(ScriptureFiles& sf, const Reference& ref, TextPosition start,
-                    const VerseSink& sink) {
-  const BookEntry& entry = Book(sf, ref.book);
-  OpenTextFile(sf, entry.header.textFileNumber());
+                    const VerseSink& sink, Where where) {
+  const BookEntry& entry = Book(sf, ref.book, where);
+  OpenTextFile(sf, entry.header.textFileNumber(), where);
   const int bookFirst = entry.header.firstBlock();
   const int bookEnd = entry.header.endBlock();
   int last = ref.lastVerse && *ref.lastVerse > ref.firstVerse ? *ref.lastVerse : ref.firstVerse;
 
   int b = start.block;
   size_t at = start.offset;
-  std::string bytes = ReadBlock(sf, b);
+  std::string bytes = ReadBlock(sf, b, where);
   bool startMark = true;  // a chapter mark where the scan starts is this chapter's
   for (int wanted = ref.firstVerse; wanted <= last; ++wanted) {
     // Find the wanted verse's marker; the chapter ends at the next chapter mark, and
@@ -189,7 +209,7 @@ bool ReadVersesFrom(ScriptureFiles& sf, const Reference& ref, TextPosition start
       TextBlock tb(bytes);
       size_t m = tb.NextMarker(at);
       if (m == npos) {
-        if (++b < bookEnd) bytes = ReadBlock(sf, b);
+        if (++b < bookEnd) bytes = ReadBlock(sf, b, where);
         at = 0;
         continue;
       }
@@ -209,7 +229,7 @@ bool ReadVersesFrom(ScriptureFiles& sf, const Reference& ref, TextPosition start
     size_t next = TextBlock(bytes).NextMarker(at + 1);
     Deliver(sink, std::string_view(bytes).substr(at + 1, next == npos ? npos : next - at - 1));
     while (next == npos && ++b < bookEnd) {
-      bytes = ReadBlock(sf, b);
+      bytes = ReadBlock(sf, b, where);
       next = TextBlock(bytes).NextMarker(0);
       Deliver(sink, std::string_view(bytes).substr(0, next));
     }
@@ -220,11 +240,11 @@ bool ReadVersesFrom(ScriptureFiles& sf, const Reference& ref, TextPosition start
   return true;
 }
 
-void OpenTextFile(ScriptureFiles& sf, int fileNumber) {
+void OpenTextFile(ScriptureFiles& sf, int fileNumber, Where where) {
   if (sf.text && sf.textFileNumber == fileNumber) return;
   CloseTextFile(sf);
   sf.text = std::make_unique<ReadOnlyRecords>(
-      sf.files, TextFileName(sf.directory, sf.table.code, fileNumber), kBlockLength);
+      sf.files, TextFileName(sf.directory, sf.table.code, fileNumber), kBlockLength, where);
   sf.textFileNumber = fileNumber;
 }
 
@@ -233,9 +253,9 @@ void CloseTextFile(ScriptureFiles& sf) {
   sf.textFileNumber = -1;
 }
 
-std::string ReadBlock(const ScriptureFiles& sf, int block) {
-  if (!sf.text) throw core::BoardError(core::kBadFileNumber, "no scripture text file is open");
-  return sf.text->Get(static_cast<long>(block) + 1);
+std::string ReadBlock(const ScriptureFiles& sf, int block, Where where) {
+  if (!sf.text) throw core::BoardError(core::kBadFileNumber, "no scripture text file is open", where);
+  return sf.text->Get(static_cast<long>(block) + 1, where);
 }
 
 std::vector<std::string> BookList(const BookTable& table) {

@@ -19,6 +19,10 @@ class DosFiles;
 
 namespace scripture {
 
+// Each reading operation takes its caller's place, so that a file that cannot be read
+// is logged at the reading module's own line.
+using Where = std::source_location;
+
 // Writes one line to the caller (the reading module's SendLine).
 using LineWriter = std::function<void(const std::string&)>;
 
@@ -73,31 +77,34 @@ struct TextPosition {
 
 // Opens the translation's index (closing any open one) and walks its 66 headers.
 // An index that is missing or broken throws BoardError.
-void LoadBookTable(ScriptureFiles& sf, std::string_view code);
+void LoadBookTable(ScriptureFiles& sf, std::string_view code, Where where = Where::current());
 
 // The book (1..66) whose name begins the typed text, trailing blanks removed and one
-// added; 0 after writing "Check book spelling -->" and the text.
+// added (a name that ends in "S" also without it: "PSALM" for "PSALMS"); 0 after
+// writing "Check book spelling -->" and the text.
 int MatchBook(ScriptureFiles& sf, std::string_view typed);
 
 // Checks a reference (the caller's line in capitals). A refusal has been written to
 // the caller when the answer is empty.
-std::optional<Reference> LookupReference(ScriptureFiles& sf, std::string_view reference);
+std::optional<Reference> LookupReference(ScriptureFiles& sf, std::string_view reference,
+                                         Where where = Where::current());
 
 // Hands the verses `firstVerse` .. `lastVerse` (or the first alone) of the checked
 // reference to the sink, starting at the chapter mark of `slot`'s block, then tells
 // the sink the text is complete. A verse missing from the chapter ends the text
 // there: the caller has been told the reference was not found, and the answer is
 // false.
-bool ReadVerses(ScriptureFiles& sf, const Reference& ref, const VerseSink& sink);
+bool ReadVerses(ScriptureFiles& sf, const Reference& ref, const VerseSink& sink,
+                Where where = Where::current());
 // The same, scanning from `start` instead (the marker of a verse a search found).
 bool ReadVersesFrom(ScriptureFiles& sf, const Reference& ref, TextPosition start,
-                    const VerseSink& sink);
+                    const VerseSink& sink, Where where = Where::current());
 
 // Opens the text file `fileNumber` unless it is the one open.
-void OpenTextFile(ScriptureFiles& sf, int fileNumber);
+void OpenTextFile(ScriptureFiles& sf, int fileNumber, Where where = Where::current());
 void CloseTextFile(ScriptureFiles& sf);
 // Block `k` (from 0) of the open text file; blocks outside the file are zero bytes.
-std::string ReadBlock(const ScriptureFiles& sf, int block);
+std::string ReadBlock(const ScriptureFiles& sf, int block, Where where = Where::current());
 
 // The names of books 1..66 in order, each with its final blank.
 std::vector<std::string> BookList(const BookTable& table);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
@@ -245,7 +245,10 @@ void WordSearch(Seeker& k) {
 // Entries of one book run on one line: the first whole, the others from their chapter.
 void ReviewStoredVerses(Seeker& k) {
   core::Module& m = k.m;
-  core::Send(m, "You have " + core::Signed(static_cast<long long>(k.stored.size())) + " Verses stored");
+  // The search words that head each search's verses are no verses.
+  const auto verses = std::count_if(k.stored.begin(), k.stored.end(),
+                                    [](const StoredVerse& e) { return e.bookPart != std::string::npos; });
+  core::Send(m, "You have " + core::Signed(static_cast<long long>(verses)) + " Verses stored");
   core::Send(m, "");
   core::Prompt(m, "View any of them now? ");
   core::AskYesNo(m);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 
 namespace scripture {
 namespace {
@@ -19,81 +19,82 @@ size_t Find(std::string_view in, std::string_view what, size_t from) {
   return at ? static_cast<size_t>(static_cast<const char*>(at) - in.data()) : npos;
 }
 
+// The verse's text as a caller is shown it, upper-cased: the pieces between its
+// marker and the next one, each without the blanks that pad a block and joined by
+// one blank, so a phrase that runs on into the next block is found as it reads.
+// The verse number before the text is left out (digits typed find digits in the
+// text, never a verse number); the blank after it stays, so a word typed with a
+// leading blank still finds a verse's first word.
+void VerseText(std::string_view run, size_t marker, size_t end, std::string& into) {
+  into.clear();
+  size_t at = marker + 1;
+  while (at < end && run[at] == ' ') ++at;
+  while (at < end && run[at] >= '0' && run[at] <= '9') ++at;
+  while (at < end) {
+    const size_t blockEnd = std::min(end, (at / kBlockLength + 1) * kBlockLength);
+    std::string_view piece = run.substr(at, blockEnd - at);
+    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    into += piece;
+    into += ' ';
+    at = blockEnd;
+  }
+}
+
 }  // namespace
 
-// The search looks for the word upper-cased in the upper-cased block. Looking for it
-// as typed first and upper-cased only when that fails would report a verse with the
-// typed form and skip the verses before it in the block that hold another case, so
-// one comparison finds the earliest match of either form.
+// The search compares the word upper-cased with the upper-cased text, so one
+// comparison finds the word in whatever case it stands.
 WordSearchResult SearchWord(ScriptureFiles& sf, std::string_view word, int firstBook,
-                            int lastBook, const WordSearchSteps& steps) {
+                            int lastBook, const WordSearchSteps& steps, Where where) {
   if (lastBook < firstBook) std::swap(firstBook, lastBook);
   if (firstBook < 1 || lastBook > kBookCount) {
     throw core::BoardError(core::kSubscriptOutOfRange,
-                           "books " + core::Bare(firstBook) + " to " + core::Bare(lastBook));
+                           "books " + core::Bare(firstBook) + " to " + core::Bare(lastBook), where);
   }
   CloseTextFile(sf);
   WordSearchResult result;
   if (word.empty()) return result;
   const std::string wanted = core::Upper(word);
+  std::string verse;
 
   for (int b = firstBook; b <= lastBook; ++b) {
     if (steps.bookBegins) steps.bookBegins(b);
     const BookHeader& header = sf.table.books[static_cast<size_t>(b)].header;
-    OpenTextFile(sf, header.textFileNumber());
+    OpenTextFile(sf, header.textFileNumber(), where);
     const long first = header.firstBlock();
     const long count = header.endBlock() - first;
     if (first < 0 || count <= 0) continue;
     // The book's blocks in one read; a block past the file's end reads as zero bytes.
-    std::string run = sf.text->GetRun(first + 1, count);
+    std::string run = sf.text->GetRun(first + 1, count, where);
     core::UpperInPlace(run.data(), run.size());  // the marker and the digits stay as they are
     const std::string_view text(run);
 
     int chapters = 0;
-    size_t reported = npos;  // the marker of the verse reported last
+    size_t marker = text.find(kVerseMarker);
     for (long i = 0; i < count; ++i) {
       if (steps.stop && steps.stop()) {
         result.stopped = true;
         return result;
       }
-      const size_t base = static_cast<size_t>(i) * kBlockLength;
-      const std::string_view block = text.substr(base, kBlockLength);
-      const size_t chapterMark = TextBlock(block).ChapterMark();
-      if (chapterMark != npos) ++chapters;
-
-      size_t from = 0;
-      while (from < block.size()) {
-        const size_t p = Find(block, wanted, from);
-        if (p == npos) break;
-        // The verse is the one whose marker last precedes the match, in this block
-        // or an earlier one of the book.
-        const size_t at = base + p;
-        const size_t marker = at == 0 ? npos : text.rfind(kVerseMarker, at - 1);
-        size_t markerBlock = marker != npos ? marker / kBlockLength : static_cast<size_t>(i);
-        // A verse that runs on into this block may have been reported from the last.
-        if (marker == npos || marker != reported) {
-          reported = marker;
-          VerseFound v;
-          v.book = b;
-          // A match before the block's chapter mark is the tail of the chapter before.
-          v.chapter = chapterMark != npos && chapterMark + 1 > p ? chapters - 1 : chapters;
-          if (marker != npos) {
-            const size_t offset = marker % kBlockLength;
-            v.verse = TextBlock(text.substr(markerBlock * kBlockLength, kBlockLength)).MarkNumber(offset);
-            v.marker = TextPosition{static_cast<int>(first + static_cast<long>(markerBlock)), offset};
-          } else {
-            v.marker = TextPosition{static_cast<int>(first), 0};
-          }
-          ++result.found;
-          if (steps.found) steps.found(v);
+      // The verses whose markers stand in this block, each with all of its text.
+      const size_t blockEnd = static_cast<size_t>(i + 1) * kBlockLength;
+      for (; marker != npos && marker < blockEnd; marker = text.find(kVerseMarker, marker + 1)) {
+        if (marker + 1 < text.size() && text[marker + 1] == kChapterSign) {
+          ++chapters;
+          continue;
         }
-        // Go on with the verse after the one reported: after its marker when it began
-        // in this block, else from this block's first marker.
-        const size_t next = markerBlock == static_cast<size_t>(i) && marker != npos
-                                ? block.find(kVerseMarker, marker - base + 1)
-                                : block.find(kVerseMarker);
-        if (next == npos) break;
-        from = std::max(next, p + 1);  // a word that begins with a marker still moves on
+        const size_t next = text.find(kVerseMarker, marker + 1);
+        VerseText(text, marker, next == npos ? text.size() : next, verse);
+        if (Find(verse, wanted, 0) == npos) continue;
+        const size_t markerBlock = marker / kBlockLength;
+        const size_t offset = marker % kBlockLength;
+        VerseFound v;
+        v.book = b;
+        v.chapter = chapters;
+        v.verse = TextBlock(text.substr(markerBlock * kBlockLength, kBlockLength)).MarkNumber(offset);
+        v.marker = TextPosition{static_cast<int>(first + static_cast<long>(markerBlock)), offset};
+        ++result.found;
+        if (steps.found) steps.found(v);
       }
     }
   }

@@ -1,5 +1,5 @@
-// The word search over a range of books: every block of a book is searched by
-// itself, a match is reported as the verse whose marker last precedes it, and each
+// The word search over a range of books: each verse's text is searched as the
+// caller reads it (across the ends of blocks, without its verse number), and each
 // verse is reported at most once. What a report shows (a reference, the verse, a
 // stored entry) is the searching module's business.
 #pragma once
@@ -23,7 +23,8 @@ struct VerseFound {
 struct WordSearchSteps {
   // Before a book's blocks are read ("Searching - " + its name).
   std::function<void(int book)> bookBegins;
-  // Before each block is searched; true stops the search (the abort key).
+  // Before the verses that begin in each block are searched; true stops the search
+  // (the abort key).
   std::function<bool()> stop;
   // Each verse found, in text order. It may read verses (the text file stays open).
   std::function<void(const VerseFound&)> found;
@@ -35,10 +36,10 @@ struct WordSearchResult {
 };
 
 // Searches books `firstBook` .. `lastBook` (swapped when the last comes first) for
-// `word`, without regard to case (ASCII letters, as the board upper-cases). A text
-// that runs from one block into the next is not found: each block stands alone.
-// Closes any open text file first and leaves the last one searched open.
+// `word`, without regard to case (ASCII letters, as the board upper-cases). A
+// phrase that runs from one verse into the next is not found: each verse stands
+// alone. Closes any open text file first and leaves the last one searched open.
 WordSearchResult SearchWord(ScriptureFiles& sf, std::string_view word, int firstBook,
-                            int lastBook, const WordSearchSteps& steps);
+                            int lastBook, const WordSearchSteps& steps, Where where = Where::current());
 
 }  // namespace scripture

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/binary_file.h"
 #include "core/platform/dos_names.h"
 
@@ -85,26 +85,23 @@ SearchCounts SearchDirectories(const platform::DosFiles& files, std::string_view
     const std::string pattern = directory + "\\*.*";
     // Files are opened from the pattern's directory, in upper case.
     const std::string openFrom = core::Upper(pattern.substr(0, pattern.find_last_of("\\:") + 1));
+    // Every name of the directory is searched, and the directory is announced once
+    // with all of them.
     const std::vector<std::string> all = files.MatchFiles(pattern, platform::kFileSearchMask, size_t(-1));
-    size_t first = 0;
-    do {
-      const size_t count = std::min(kListingLimit, all.size() - first);
-      counts.searched += long(count);
-      if (steps.listed) steps.listed();
+    counts.searched += long(all.size());
+    if (steps.listed) steps.listed();
+    if (stop()) return counts;
+    if (steps.listing) steps.listing(directory, all.size());
+    for (const std::string& name : all) {
+      if (steps.beforeFile) steps.beforeFile();
       if (stop()) return counts;
-      if (steps.listing) steps.listing(directory, count);
-      for (size_t i = first; i < first + count; ++i) {
-        if (steps.beforeFile) steps.beforeFile();
-        if (stop()) return counts;
-        const platform::BinaryFile file(files, openFrom + all[i]);
-        const std::optional<std::string> context = ScanFile(file, upperText);
-        if (!context) continue;
-        ++counts.matched;
-        if (steps.found) steps.found(all[i], *context);
-        if (stop()) return counts;
-      }
-      first += count;
-    } while (first < all.size());
+      const platform::BinaryFile file(files, openFrom + name);
+      const std::optional<std::string> context = ScanFile(file, upperText);
+      if (!context) continue;
+      ++counts.matched;
+      if (steps.found) steps.found(name, *context);
+      if (stop()) return counts;
+    }
   }
   return counts;
 }

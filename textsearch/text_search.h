@@ -20,8 +20,6 @@ namespace textsearch {
 // A file is read as 4096-byte blocks, each next one starting the text's length
 // before the end of the last, so that a text across a boundary is found.
 inline constexpr size_t kBlockSize = 4096;
-// Names held from one directory listing at a time.
-inline constexpr size_t kListingLimit = 1000;
 
 // The text around a match at offset `p` of `block` for a text of `length`: from 20
 // before the match, length + 160 characters, cut at the block's end; a CR and the

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "messages/append_message.h"
 #include "messages/message_base.h"
@@ -87,6 +87,10 @@ int Check(platform::DosFiles& files, const std::string& stem, long level) {
     if (report.droppedMessages > 0) {
       std::printf("%s: header counted %ld, %ld of them with no whole message (dropped)\n",
                   stem.c_str(), report.countBefore, report.droppedMessages);
+    }
+    if (report.damagedMessages > 0) {
+      std::printf("%s: %ld message(s) with a damaged header kept their numbers\n", stem.c_str(),
+                  report.damagedMessages);
     }
     if (report.endMarkerWritten) std::printf("%s: end marker was missing; written\n", stem.c_str());
   }

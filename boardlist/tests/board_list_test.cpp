@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/base/board_error.h"
 #include "core/platform/dos_files.h"
 #include "core/tests/temp_dir.h"
+#include "tests/support/file_size_limit.h"
 
 namespace boardlist {
 namespace {
@@ -59,6 +61,8 @@ TEST(ListEntry, OverlappingFieldsOverwriteEachOther) {
       // A long name runs on until the city overwrites it.
       {"THE VERY LONG NAME OF A BOARD", "Ely", "1200", "1",
        "THE VERY LONG NAME OEly BOARD    WI 12 "},
+      // The prompt's 22 letters: held to columns 21-33, so 36 and 39 stay blank.
+      {"GRACE CHAPEL", "Milwaukee Metropolitan", "9600", "2", "GRACE CHAPEL        Milwaukee MetWI 96 "},
   };
   for (const Case& c : cases) {
     Submission s = Board(c.name, "WI");
@@ -69,6 +73,10 @@ TEST(ListEntry, OverlappingFieldsOverwriteEachOther) {
     EXPECT_EQ(line.substr(0, 39), c.columns1to39.substr(0, 39)) << c.city;
     EXPECT_EQ(line.substr(75), c.storage + "m") << c.city;
   }
+  // A one-letter state leaves column 35 blank too.
+  Submission s = Board("X", "W");
+  s.city = "Milwaukee Metropolitan";
+  EXPECT_EQ(ListLine1(s).substr(20, 19), "Milwaukee MetW  24 ");
 }
 
 std::vector<std::string> Entry(const Submission& s) { return {ListLine1(s), ListLine2(s)}; }
@@ -130,8 +138,76 @@ TEST(UpdateLists, WritesTheMergedListAndAPrivateSubmission) {
   EXPECT_FALSE(std::filesystem::exists(d.dir.path() / "WORK/BBSALP.$$$"));
 }
 
+// An entry is replaced only with the password its sysop chose when listing it, kept
+// hashed in a private file; an entry listed before that is checked against its latest
+// submission, and one with no password anywhere is left to this board's sysop.
+TEST(UpdateLists, AListedBoardIsReplacedOnlyWithItsPassword) {
+  ListDir d;
+  const Submission first = Board("MIDDLE", "WI");
+  ASSERT_TRUE(UpdateLists(d.files, d.names, first));
+  const std::string kept = d.dir.Read("WORK/BBS-PASS.TXT");
+  EXPECT_THAT(kept, testing::EndsWith(" " + EntryKey(first) + "\r\n"));
+  EXPECT_THAT(kept, testing::Not(testing::HasSubstr("SECRET")));
+  struct stat st{};
+  ASSERT_EQ(::stat((d.dir.path() / "WORK/BBS-PASS.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  Submission again = Board("MIDDLE", "WI");
+  again.sysop = "Mallory";
+  again.password = "MINE";
+  const std::string list = d.List(), submissions = d.Submissions();
+  for (const char* wrong : {"", "secret", "MINE"}) {
+    again.ownerPassword = wrong;
+    EXPECT_EQ(CheckOwner(d.files, d.names, again, wrong), Ownership::kWrongPassword) << wrong;
+    EXPECT_FALSE(UpdateLists(d.files, d.names, again)) << wrong;
+    EXPECT_EQ(d.List(), list) << wrong;
+    EXPECT_EQ(d.Submissions(), submissions) << wrong;
+    EXPECT_EQ(d.dir.Read("WORK/BBS-PASS.TXT"), kept) << wrong;
+  }
+  again.ownerPassword = "SECRET";
+  EXPECT_EQ(CheckOwner(d.files, d.names, again, "SECRET"), Ownership::kOwner);
+  EXPECT_TRUE(UpdateLists(d.files, d.names, again));
+  EXPECT_THAT(d.List(), testing::HasSubstr("Mallory"));
+  again.ownerPassword = "SECRET";  // the new password holds from now on
+  EXPECT_FALSE(UpdateLists(d.files, d.names, again));
+  again.ownerPassword = "MINE";
+  EXPECT_TRUE(UpdateLists(d.files, d.names, again));
+
+  // ABBA was listed before passwords were kept; its submission has none, ZION's has.
+  d.dir.Write("WORK/BBS-SYS.TXT", ListLine1(Board("ZION", "TX")) + "\r\n" + ListLine2(Board("ZION", "TX")) +
+                                      "\r\nZed Ray + OLDPW - 2 Oak St - 78701 - 512-555-0121Mail --> no\r\n");
+  EXPECT_EQ(CheckOwner(d.files, d.names, Board("ABBA", "MN"), "SECRET"), Ownership::kNoPassword);
+  EXPECT_EQ(CheckOwner(d.files, d.names, Board("ZION", "TX"), "SECRET"), Ownership::kWrongPassword);
+  EXPECT_EQ(CheckOwner(d.files, d.names, Board("ZION", "TX"), "OLDPW"), Ownership::kOwner);
+  EXPECT_EQ(CheckOwner(d.files, d.names, Board("NEW", "TX"), ""), Ownership::kNotListed);
+  Submission abba = Board("ABBA", "MN");
+  abba.ownerPassword = "SECRET";
+  EXPECT_FALSE(UpdateLists(d.files, d.names, abba));
+}
+
+// A disk that fills up while a copy is written: error 61, the old files stand, and
+// no ".$$$" copy is left behind.
+TEST(UpdateLists, AFullDiskLeavesTheOldFilesAndNoCopies) {
+  ListDir d;
+  int code = 0;
+  {
+    testing_support::FileSizeLimit full(d.oldList.size() + 10);
+    try {
+      UpdateLists(d.files, d.names, Board("MIDDLE", "WI"));
+    } catch (const core::BoardError& e) {
+      code = e.code();
+    }
+  }
+  EXPECT_EQ(code, core::kDiskFull);
+  EXPECT_EQ(d.List(), d.oldList);
+  EXPECT_EQ(d.Submissions(), d.oldSubmissions);
+  for (const char* copy : {"WORK/BBSALP.$$$", "WORK/BBS-SYS.$$$", "WORK/BBS-PASS.$$$"})
+    EXPECT_FALSE(std::filesystem::exists(d.dir.path() / copy)) << copy;
+}
+
 TEST(UpdateLists, AWriterKilledBetweenAnyTwoStepsLeavesEachFileOldOrNewAndWhole) {
-  const Submission m = Board("MIDDLE", "WI");
+  Submission m = Board("MIDDLE", "WI");
+  m.ownerPassword = m.password;  // the next survey replaces what a killed one listed
   for (int killAt = 1; killAt <= 9; ++killAt) {
     ListDir d;
     ListDir after;  // what a finished update writes

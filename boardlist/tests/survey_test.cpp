@@ -3,9 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 
 #include "tests/support/dialogue.h"
+#include "tests/support/source_line.h"
 
 namespace boardlist {
 namespace {
@@ -32,9 +33,13 @@ struct Survey : testing_support::Dialogue {
     dir.Write("WORK/BBS-SYS.TXT", kOldSubmissions);
   }
   // Every answer up to the storage question.
-  void Answer(const std::string& name = "grace bbs", const std::string& state = "wi") {
+  // `owner`: the answers to the password question of a board listed already.
+  void Answer(const std::string& name = "grace bbs", const std::string& state = "wi",
+              const std::vector<std::string>& owner = {}) {
     line.Type("Y");
-    for (const std::string& a : {name, std::string("Milwaukee"), state, std::string("2400"),
+    for (const std::string& a : {name, std::string("Milwaukee"), state}) line.Type(a + "\r");
+    for (const std::string& a : owner) line.Type(a + "\r");
+    for (const std::string& a : {std::string("2400"),
                                  std::string("(414)555-0130"), std::string("Ann Lee"), std::string("ibm"),
                                  std::string("wick"), std::string(""), std::string("Ann Lee"),
                                  std::string("HIDDEN"), std::string("1 Elm St"), std::string("53202"),
@@ -96,6 +101,51 @@ TEST(BoardListSurvey, DecliningChangesNothing) {
   }
 }
 
+// A board listed already is changed only with the password chosen when it was
+// listed: asked right after the state, three tries, and the lists stay as they are.
+TEST(BoardListSurvey, ReplacingAListedBoardAsksItsPassword) {
+  Survey first;
+  first.Answer();
+  first.line.Type("50\rYN");
+  ASSERT_EQ(first.Run(BoardListSurvey).file, "WBYE.OVL");
+  const std::string list = first.List(), submissions = first.Submissions();
+  const std::string passwords = first.dir.Read("WORK/BBS-PASS.TXT");
+
+  struct Case {
+    std::vector<std::string> owner;
+    bool replaced;
+  } cases[] = {{{"hidden", "WRONG", "guess"}, false}, {{"nope", "HIDDEN"}, true}};
+  for (const Case& c : cases) {
+    Survey t;
+    t.dir.Write("WORK/BBSALP.TXT", list);
+    t.dir.Write("WORK/BBS-SYS.TXT", submissions);
+    t.dir.Write("WORK/BBS-PASS.TXT", passwords);
+    t.Answer("grace bbs", "wi", c.owner);
+    t.line.Type("77\rYN");
+    const core::HandOverTarget to = t.Run(BoardListSurvey);
+    EXPECT_THAT(t.line.Lines(), Contains("This board is in the list already."));
+    const auto said = t.line.Lines();
+    EXPECT_EQ(std::count(said.begin(), said.end(), "That is not the password of this listing."),
+              c.replaced ? 1 : 3);
+    if (c.replaced) {
+      EXPECT_EQ(to.file, "WBYE.OVL");
+      EXPECT_THAT(t.List(), HasSubstr("77m"));
+    } else {
+      EXPECT_EQ(to.file, "WICK");
+      EXPECT_THAT(t.line.Lines(), Contains("Too many wrong passwords."));
+      EXPECT_EQ(t.List(), list);
+      EXPECT_EQ(t.Submissions(), submissions);
+    }
+  }
+  // An entry with no password on record anywhere (the demo list's) is the sysop's.
+  Survey t;
+  t.Answer("abba", "mn", {"anything"});
+  const core::HandOverTarget to = t.Run(BoardListSurvey);
+  EXPECT_EQ(to.file, "WICK");
+  EXPECT_THAT(t.line.Lines(), Contains("No password is kept for this listing: the sysop of G.L.W. can change it."));
+  EXPECT_EQ(t.List(), kOldList);
+}
+
 TEST(BoardListSurvey, NoDumpWantedEndsTheCall) {
   Survey t;
   t.Answer("ZZZ", "AK");
@@ -124,24 +174,12 @@ TEST(BoardListSurvey, AMissingListIsLoggedAndNothingIsWritten) {
 namespace boardlist {
 namespace {
 
-// The line of `file` (under the source tree) that holds `text`, as the error log
-// names lines.
-int SourceLineOf(const std::string& file, const std::string& text) {
-  std::ifstream in(std::string(BOARD_SOURCE_DIR) + "/" + file);
-  int n = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++n;
-    if (line.find(text) != std::string::npos) return n;
-  }
-  return 0;
-}
-
 TEST(BoardListSurvey, AFileErrorNamesTheSurveysOwnLine) {
   Survey t;
   std::filesystem::remove(t.dir.path() / "BBS-SURV.TXT");
   t.line.Type("Y");
   t.Run(BoardListSurvey);
-  const int line = SourceLineOf("boardlist/survey.cpp", "ReadTextLines(m.files, names.survey)");
+  const int line = testing_support::SourceLineOf("boardlist/survey.cpp", "ReadTextLines(m.files, names.survey)");
   ASSERT_GT(line, 0);
   ASSERT_EQ(t.ErrorLog().size(), 1u);
   EXPECT_THAT(t.ErrorLog()[0], HasSubstr("Error 53  in line " + std::to_string(line) + " "));

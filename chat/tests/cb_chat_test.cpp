@@ -151,6 +151,21 @@ TEST(CbChat, HelpLineBreaksAndTheNameAtALineStart) {
   EXPECT_THAT(t.line.transcript(), HasSubstr("{JOHN} \rExiting CB Chat!"));
 }
 
+// A caller who types on without a blank or Enter gets a line break every 79
+// characters: the transcript's lines stay short, and nothing typed is lost.
+TEST(CbChat, ALineWithoutABlankBreaksAtItsLongest) {
+  Chat t;
+  t.two.Type("\rY");
+  t.line.TypeAfter(5, std::string(200, 'x') + "\r" + "\x1b");
+  t.Run(CbChat);
+  const std::vector<std::string> lines = t.Transcript();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "{JOHN} " + std::string(79, 'x'));
+  EXPECT_EQ(lines[2], "{JOHN} " + std::string(79, 'x'));
+  EXPECT_EQ(lines[3], "{JOHN} " + std::string(42, 'x'));
+  EXPECT_THAT(t.two.transcript(), HasSubstr("{JOHN} " + std::string(79, 'x') + "\r\n{JOHN} x"));
+}
+
 TEST(CbChat, EscapeFromAnyoneEndsTheChatForAll) {
   for (int who = 0; who < 3; ++who) {
     Chat t;

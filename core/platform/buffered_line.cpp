@@ -1,5 +1,6 @@
 #include "core/platform/buffered_line.h"
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +26,15 @@ bool Writable(int fd) {
 }
 
 }  // namespace
+
+size_t BufferedLine::Unread() {
+  size_t unread = Pending();
+  int fd = SendDescriptor();
+  // A socket's or a terminal's send queue (a pipe has none to tell).
+  int queued = 0;
+  if (fd >= 0 && ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) unread += static_cast<size_t>(queued);
+  return unread;
+}
 
 size_t BufferedLine::Read(std::string& into) {
   Pump();

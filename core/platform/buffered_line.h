@@ -33,6 +33,7 @@ class BufferedLine : public Line {
   size_t Read(std::string& into) override;
   size_t Available() override;
   size_t Pending() override { return output_.size() - sent_; }
+  size_t Unread() override;
   void WaitToSend(int otherFd, double seconds) override;
   bool Flush(double seconds) override;
 

@@ -24,10 +24,18 @@ Date RealClock::Today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-void RealClock::IdlePoll(double maxSeconds) { Pause(maxSeconds); }
-
-void RealClock::Pause(double seconds) {
+namespace {
+void Sleep(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+}  // namespace
+
+void RealClock::IdlePoll(double maxSeconds) { Sleep(maxSeconds); }
+
+void RealClock::Pause(double seconds) { Sleep(seconds * pauseScale_); }
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 TestClock::TestClock(double secondsSinceMidnight, Date date)

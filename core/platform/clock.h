@@ -23,6 +23,10 @@ class Clock {
   virtual void IdlePoll(double maxSeconds) = 0;
   // Sleep for `seconds` of board time (BASIC's pauses).
   virtual void Pause(double seconds) = 0;
+  // Makes every later Pause `factor` of its length; Timer, Today and IdlePoll stay as
+  // they are. Only tests ask for it (HOST.DEF's TEST PAUSE SCALE); a clock that never
+  // sleeps has nothing to scale.
+  virtual void ScalePauses(double factor) { (void)factor; }
 };
 
 // The host's local time.
@@ -32,7 +36,15 @@ class RealClock : public Clock {
   Date Today() override;
   void IdlePoll(double maxSeconds) override;
   void Pause(double seconds) override;
+  void ScalePauses(double factor) override { pauseScale_ = factor; }
+
+ private:
+  double pauseScale_ = 1.0;
 };
+
+// Seconds on the host's monotonic clock, for how long the host itself takes (a
+// caller's program draining its input): never board time, never scaled, never a test's.
+double SteadySeconds();
 
 // A clock that only moves when told to or when code waits on it.
 class TestClock : public Clock {

@@ -121,8 +121,6 @@ uint64_t DosFiles::FileLength(std::string_view dosName, Where where) const {
   return uint64_t(st.st_size);
 }
 
-int DosFiles::FileAttributes(std::string_view dosName) const { return Attributes(HostPath(dosName)); }
-
 bool DosFiles::IsWithin(std::string_view dosName, std::string_view dosDir) const {
   if (dosDir.empty()) return false;
   std::error_code ec;
@@ -151,14 +149,6 @@ void DosFiles::Rename(std::string_view from, std::string_view to, Where where) {
   if (::lstat(b.c_str(), &st) == 0)
     throw BoardError(core::kFileAlreadyExists, b.string() + ": exists", where);
   if (::rename(a.c_str(), b.c_str()) != 0) ThrowHostError(errno, a.string(), where);
-}
-
-void DosFiles::MakeDirectory(std::string_view dosName, Where where) {
-  const fs::path p = HostPath(dosName);
-  if (::mkdir(p.c_str(), 0755) != 0) {
-    if (errno == EEXIST) throw BoardError(core::kPathFileAccessError, p.string() + ": exists", where);
-    ThrowHostError(errno, p.string(), where);
-  }
 }
 
 uint64_t DosFiles::FreeSpace(std::string_view dosName, Where where) const {

@@ -11,11 +11,17 @@
 #include <stdexcept>
 #include <tuple>
 
+<<<<<<< HEAD
 #include "core/platform/node.h"
+=======
+#include "core/platform/dos_names.h"
+>>>>>>> main
 #include "core/platform/programs.h"
 
 namespace platform {
 namespace {
+
+constexpr std::string_view kPauseScaleKey = "TEST PAUSE SCALE";
 
 std::string Trimmed(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -147,6 +153,7 @@ HostDef ParseHostDef(std::string_view text) {
       } catch (const std::invalid_argument& e) {
         problem(key + ": " + e.what());
       }
+<<<<<<< HEAD
     } else if (key == "NODES") {
       int n = -1;
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -160,6 +167,15 @@ HostDef ParseHostDef(std::string_view text) {
         def.listeners.push_back(ParseListenSpec(value));
       } catch (const std::invalid_argument& e) {
         problem(e.what());
+=======
+    } else if (key == kPauseScaleKey) {
+      double scale = 0;
+      auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
+      if (ec != std::errc() || p != value.data() + value.size() || !(scale > 0 && scale <= 1)) {
+        problem(key + " needs a number above 0 and at most 1");
+      } else {
+        def.pauseScale = scale;
+>>>>>>> main
       }
     } else if (key.size() == 2 && key[1] == ':' && key[0] >= 'A' && key[0] <= 'Z') {
       if (value.empty()) {
@@ -201,5 +217,7 @@ HostDef LoadHostDef(const std::filesystem::path& path) {
   }
   return ParseHostDef(text);
 }
+
+HostDef LoadHostDef(const DosFiles& files) { return LoadHostDef(files.HostPath("HOST.DEF")); }
 
 }  // namespace platform

@@ -56,6 +56,12 @@ struct HostDef {
   std::map<std::string, std::string> programs;
   // One text per line that could not be read, naming the line, for the sysop.
   std::vector<std::string> problems;
+  // For tests only: "TEST PAUSE SCALE = 0.05" makes every pause of the board and the
+  // emulated modem's ring cadence that fraction of their length, so that a whole call
+  // in a test does not sit out the seconds a caller of 1991 waited. The clock the board
+  // reads (time of day, the date, time limits) is never scaled. A board serving callers
+  // leaves it out; it holds 1.
+  double pauseScale = 1.0;
 };
 
 // COM1 = modem 127.0.0.1:2323, COM2 = modem 127.0.0.1:2324, the default program map.
@@ -65,6 +71,9 @@ HostDef ParseHostDef(std::string_view text);
 // Reads the file at `path`; an absent file gives the defaults, and so does one that
 // cannot be read, with that as its problem.
 HostDef LoadHostDef(const std::filesystem::path& path);
+class DosFiles;
+// HOST.DEF in the board directory.
+HostDef LoadHostDef(const DosFiles& files);
 // The value form of a COM port line ("modem 127.0.0.1:2323 2400/ARQ raw"); throws
 // std::invalid_argument with a reason for a value that is not one.
 PortBackend ParsePortBackend(std::string_view value);

@@ -24,6 +24,9 @@ class Line {
   virtual void Write(std::string_view bytes) = 0;
   // Bytes written and not yet taken by the caller.
   virtual size_t Pending() { return 0; }
+  // Bytes written that have not reached the caller yet: those queued here and those
+  // the system still holds for the connection. What a caller could still stop.
+  virtual size_t Unread() { return Pending(); }
   // Sleeps until the caller can take more of what is pending, the line's status may
   // have changed, `otherFd` (ignored when negative) is readable, or `seconds` pass;
   // sends what it can meanwhile.

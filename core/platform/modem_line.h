@@ -35,6 +35,15 @@ struct ModemTimings {
   double ringOff = 4.0;      // and off between rings
   double unanswered = 30.0;  // a waiting connection is closed after this
   double writeStall = 60.0;  // a caller that takes nothing this long is gone
+
+  // The ring cadence made `factor` of its length (HOST.DEF's TEST PAUSE SCALE); how long
+  // a caller waits unanswered and may stall stays.
+  ModemTimings RingScaled(double factor) const {
+    ModemTimings t = *this;
+    t.ringOn *= factor;
+    t.ringOff *= factor;
+    return t;
+  }
 };
 
 inline constexpr std::string_view kBusyText =

@@ -14,7 +14,7 @@ namespace platform {
 Ports::Ports(HostDef def, Clock& clock, ModemTimings modemTimings)
     : def_(std::move(def)),
       clock_(clock),
-      modemTimings_(modemTimings),
+      modemTimings_(modemTimings.RingScaled(def_.pauseScale)),
       uart_([this](int com) -> Line* {
         // Registers of a port whose line cannot be made read as an empty UART; the
         // failure is reported when the port is opened.

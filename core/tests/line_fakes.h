@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -66,11 +67,13 @@ class FakeLine : public platform::Line {
   platform::TestClock* clock_;
 };
 
-// A TCP client of the emulated modem on 127.0.0.1.
+// A TCP client of the emulated modem on 127.0.0.1. With `receiveBuffer` its side of
+// the connection holds no more than that (a slow link).
 class Client {
  public:
-  explicit Client(int port) {
+  explicit Client(int port, int receiveBuffer = 0) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
@@ -88,20 +91,22 @@ class Client {
     fd_ = -1;
   }
   void Send(std::string_view bytes) { (void)!send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  // Reads until `want` has been seen, the peer closes, or `seconds` pass.
-  std::string ReadUntil(std::string_view want, double seconds = 3) {
+  // Reads until `want` has been seen, the peer closes, or `seconds` pass; a slow
+  // reader takes `chunk` bytes at a time with `pause` seconds between.
+  std::string ReadUntil(std::string_view want, double seconds = 3, size_t chunk = 4096, double pause = 0) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
       if (!want.empty() && got.find(want) != std::string::npos) break;
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, 50) <= 0) continue;
       char buf[4096];
-      ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      ssize_t n = recv(fd_, buf, std::min(chunk, sizeof buf), 0);
       if (n <= 0) {
         closedByPeer = true;
         break;
       }
       got.append(buf, static_cast<size_t>(n));
+      if (pause > 0) usleep(static_cast<useconds_t>(pause * 1e6));
     }
     return got;
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/platform/host_def.h"
+#include "core/platform/modem_line.h"
 #include "core/tests/temp_dir.h"
 
 namespace {
@@ -90,6 +91,7 @@ TEST(HostDef, FileOverridesDefaultsAndNamesBadLines) {
   EXPECT_NE(def.problems[2].find("line 8"), std::string::npos);
 }
 
+<<<<<<< HEAD
 TEST(HostDef, NodesAndWaysInOfABoardOfManyLines) {
   platform::HostDef def = platform::ParseHostDef(
       "NODES = 16\r\n"
@@ -107,6 +109,24 @@ TEST(HostDef, NodesAndWaysInOfABoardOfManyLines) {
   EXPECT_NE(def.problems[3].find("line 7"), std::string::npos);
   // Neither is taken for a program's name.
   EXPECT_EQ(def.programs.count("NODES") + def.programs.count("LISTEN"), 0u);
+=======
+TEST(HostDef, TheTestPauseScaleIsAFractionAndShortensOnlyTheRingCadence) {
+  EXPECT_EQ(platform::ParseHostDef("COM1 = none\r\n").pauseScale, 1.0);
+  const platform::HostDef def = platform::ParseHostDef("test pause scale = 0.05\r\n");
+  EXPECT_TRUE(def.problems.empty());
+  EXPECT_DOUBLE_EQ(def.pauseScale, 0.05);
+  EXPECT_EQ(def.programs.count("TEST PAUSE SCALE"), 0u);
+  for (const char* bad : {"0", "-1", "1.5", "fast", "0.5x", ""}) {
+    const platform::HostDef d = platform::ParseHostDef(std::string("TEST PAUSE SCALE = ") + bad + "\r\n");
+    EXPECT_EQ(d.pauseScale, 1.0) << bad;
+    EXPECT_EQ(d.problems.size(), 1u) << bad;
+  }
+  const platform::ModemTimings t = platform::ModemTimings{}.RingScaled(0.5);
+  EXPECT_DOUBLE_EQ(t.ringOn, 1.0);
+  EXPECT_DOUBLE_EQ(t.ringOff, 2.0);
+  EXPECT_DOUBLE_EQ(t.unanswered, platform::ModemTimings{}.unanswered);
+  EXPECT_DOUBLE_EQ(t.writeStall, platform::ModemTimings{}.writeStall);
+>>>>>>> main
 }
 
 }  // namespace

@@ -250,6 +250,8 @@ struct LoopbackBoard {
     return def;
   }
   LoopbackBoard() : ports(Def(), clock, kFast) {
+    // The modem routines' pauses (a second after each command) at a twentieth.
+    clock.ScalePauses(0.05);
     port.modem.portName = "COM1:";
     port.modem.portSpeed = "2400";
     port.modem.portOptions = ",N,8,1";

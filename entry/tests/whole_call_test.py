@@ -65,8 +65,7 @@ class LogonCalls(unittest.TestCase):
 
             # socat answers and starts WICK with the caller on its standard input and
             # output and the logon answer on its command line.
-            with open(os.path.join(board.dir, "HOST.DEF"), "w", newline="\r\n") as f:
-                f.write("COM1 = stdio\n")
+            board.write_host_def("COM1 = stdio")
             script = os.path.join(board.dir, "front-end.sh")
             with open(script, "w") as f:
                 f.write("#!/bin/sh\nexec ./WICK --headless 1 2400 0 'JOHN DOE,1;LAMP42'\n")

@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <optional>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/serial_port.h"
 #include "entry/tests/wick_board.h"
 
@@ -96,11 +96,27 @@ TEST(WickStartUp, RefusedFrontEndCallerEndsTheProgram) {
   }
 }
 
-TEST(WickStartUp, BadCommandLineShowsTheUsageAndEnds) {
+TEST(WickStartUp, BadCommandLineShowsTheUsageForTenSecondsAndEnds) {
+  WickBoard b;
+  b.d.m.commandLine = {"2", "2400"};
+  const double start = b.d.clock.Timer();
+  std::optional<int> status;
+  try {
+    entry::EntryProgram(b.d.m);
+  } catch (const core::ProgramEnd& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_NEAR(b.d.clock.Timer() - start, 10, 0.01) << "the usage text stays 10 seconds";
+  EXPECT_THAT(b.Shown(), HasSubstr(std::string(entry::kCommandLineUsage).substr(0, 20)));
+  EXPECT_TRUE(b.modem->commands.empty());
+}
+
+TEST(WickStartUp, BadCommandLineEndsTheProgramAfterLoggingHostDefProblems) {
   testing_support::TempDir dir;
   // A HOST.DEF problem is logged at the start, before the command line is read.
-  dir.Write("HOST.DEF", "COM3 = seriel /dev/ttyS2\r\n");
-  const auto start = std::chrono::steady_clock::now();
+  // The usage text's ten seconds are the pause the test setting shortens.
+  dir.Write("HOST.DEF", "COM3 = seriel /dev/ttyS2\r\nTEST PAUSE SCALE = 0.01\r\n");
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -115,10 +131,8 @@ TEST(WickStartUp, BadCommandLineShowsTheUsageAndEnds) {
     waitpid(pid, &status, 0);
     FAIL() << "WICK did not end after a bad command line";
   }
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_GE(took, 9.5) << "the usage text stays 10 seconds";
   // The bad command line itself is not logged.
   EXPECT_THAT(dir.Read("-ERRORS-.ERR"),
               testing::MatchesRegex("WICK Entry Module HOST.DEF line 1: COM3: unknown backend 'seriel' at "

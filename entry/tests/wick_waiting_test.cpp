@@ -68,6 +68,19 @@ TEST(WickWaiting, SysopKeys) {
   }
 }
 
+TEST(WickWaiting, AMissingBatchFileIsSaidLongEnoughToBeRead) {
+  WickBoard b;  // no BBSJOB beside the program
+  b.KeysAt(At(12, 0, 5), "J");
+  b.KeysAt(At(12, 0, 20), "X");
+  Outcome o = b.Run();
+  EXPECT_EQ(o.endStatus, 0);
+  // The status screen that clears it comes two seconds later.
+  const std::string& shown = b.d.console.printed;
+  const size_t said = shown.find("BBSJOB not found");
+  ASSERT_NE(said, std::string::npos);
+  EXPECT_NE(shown.find("Open & Ready at 12:00:07", said), std::string::npos) << shown.substr(said);
+}
+
 TEST(WickWaiting, StatusScreenGoesDarkAfterTenSecondsAndOtherKeysRedrawIt) {
   WickBoard b;
   std::map<double, std::string> top;  // the screen's first row when the clock passed

@@ -1,5 +1,5 @@
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
@@ -20,28 +20,28 @@ bool PlainName(const std::string& name) {
   return name.find("..") == std::string::npos;
 }
 
-void MoreSpecific(Module& m, const std::vector<std::string>& names) {
+AreaNext MoreSpecific(Module& m, const std::vector<std::string>& names) {
   auto& s = m.s;
   core::Send(m, "");
-  std::string line = s.attrNormal() + "These files matched..." + s.attr(9);
-  for (const std::string& n : names) line += n + s.attrNormal() + ", ";
-  core::Send(m, line);
+  core::Send(m, MatchedLine(m, s.attrNormal(), names, s.attrNormal()));
   core::Send(m, "");
   core::Send(m, s.attrNormal() + "...Please be more specific!");
+  return AreaNext::kPrompt;
 }
 
 }  // namespace
 
-void MissingText(Module& m, const std::string& requested) {
+AreaNext MissingText(Module& m, const std::string& requested) {
   auto& s = m.s;
   core::Send(m, s.attr(12) + "Please inform the SYSOP that file " + s.attr(9) + requested + s.attr(12) +
                     " is missing." + s.attrNormal());
   platform::AppendLine(m.files, core::kErrorLog,
                        "Information & News file " + requested + " missing for " + s.firstName() + " " +
                            s.lastName() + " at " + core::TimeText(m) + " on " + core::DateText(m));
+  return AreaNext::kPrompt;
 }
 
-void LocateText(Module& m, NewsVisit& v, const std::string& requested) {
+AreaNext LocateText(Module& m, NewsVisit& v, const std::string& requested) {
   auto& s = m.s;
   const std::string& info = s.systemText[6];
   core::Send(m, "");
@@ -57,7 +57,7 @@ void LocateText(Module& m, NewsVisit& v, const std::string& requested) {
     if (names.size() > 1) return MoreSpecific(m, names);
   }
   core::Send(m, "");
-  MissingText(m, requested);
+  return MissingText(m, requested);
 }
 
 }  // namespace files

@@ -42,11 +42,6 @@ std::string BaseName(std::string_view answer) {
   return std::string(answer.substr(0, dot));
 }
 
-void DeleteTemporaryCopy(Module& m, NewsVisit& v) {
-  if (v.temporaryCopy.empty()) return;
-  if (m.files.Exists(v.temporaryCopy)) m.files.Delete(v.temporaryCopy);
-  v.temporaryCopy.clear();
-}
 
 }  // namespace
 
@@ -59,10 +54,7 @@ void InformationAndNews(Module& m) {
   CheckCatalogue(m);
   const AreaStyle style = NewsStyle();
   AreaActions act;
-  act.findFile = [&](std::string_view name) {
-    LocateText(m, v, BaseName(name));
-    return AreaNext::kMenu;
-  };
+  act.findFile = [&](std::string_view name) { return LocateText(m, v, BaseName(name)); };
   act.command = [&](std::string_view answer, AreaNext&) { return MenuLetter(m, answer); };
   act.header = [&](const AreaState& a) {
     const std::string path = a.areaPath.empty() ? "\\" : m.s.attr(9) + a.areaPath;
@@ -74,7 +66,7 @@ void InformationAndNews(Module& m) {
       next = PromptAndAct(m, v.area, style, act);
       continue;
     }
-    DeleteTemporaryCopy(m, v);
+    v.unpacked.reset();
     next = ShowMenu(m, v.area, style, act);
   }
 }

@@ -1,8 +1,9 @@
+#include <optional>
 #include <string>
 
 #include "core/node_table.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
@@ -29,30 +30,43 @@ const char* Unpacker(const std::string& name) {
   return nullptr;
 }
 
-// Unpacks `requested`.TXT from the archive into the work directory; the copy's DOS
-// name, or "" when the archive gave none.
-std::string Unpack(Module& m, const std::string& archive, const char* unpacker,
-                   const std::string& requested) {
+// A member name the unpacker takes literally: no wildcards (which would unpack every
+// member they match) and nothing it could read as one of its options.
+bool LiteralMember(const std::string& requested) {
+  return !requested.empty() && requested.front() != '-' && requested.find_first_of("*?[]") == std::string::npos;
+}
+
+// Unpacks `requested`.TXT from the archive into a folder of its own below the work
+// directory; the text, or none when the archive gave no plain file of that name (a
+// link, a folder or nothing at all).
+std::optional<std::string> Unpack(Module& m, NewsVisit& v, const std::string& archive, const char* unpacker,
+                                  const std::string& requested) {
   auto& s = m.s;
   core::Send(m, s.attr(11) + "Decompressing file" + s.attrNormal());
+<<<<<<< HEAD
   const std::string work = core::NodeWorkDir(m);
   const std::string copy = work + requested + ".TXT";
   // A copy left from before must not pass for what this archive holds.
   if (m.files.Exists(copy)) m.files.Delete(copy);
+=======
+  if (!LiteralMember(requested)) return std::nullopt;
+  v.unpacked = std::make_unique<platform::ScratchFolder>(m.files, s.systemText[14], 'N');
+>>>>>>> main
   // The unpacker is asked for that one member, by its name alone: names inside the
   // archive never choose where anything is written.
   const std::string member = requested + ".TXT";
   if (auto argv = core::ProgramCommand(m, unpacker, {{"{ARCHIVE}", {archive}}},
                                       {{"{MEMBER}", {member}}, {"{MEMBER-IN-FOLDER}", {"*/" + member}}})) {
-    core::RunAside(m, *argv, {}, work);
+    core::RunAside(m, *argv, {}, v.unpacked->dosName());
     ReprogramPort(m);
   }
-  if (!m.files.Exists(copy)) return "";
-  if (m.files.FileLength(copy) == 0) {
-    m.files.Delete(copy);
-    return "";
+  for (const std::string& n : v.unpacked->List().plain) {
+    if (core::Upper(n) != member) continue;
+    std::optional<std::string> text = v.unpacked->ReadPlain(n);  // never through a link
+    if (text && !text->empty()) return text;
   }
-  return copy;
+  v.unpacked.reset();
+  return std::nullopt;
 }
 
 void StatusLine(Module& m, const std::string& name) {
@@ -64,19 +78,19 @@ void StatusLine(Module& m, const std::string& name) {
 
 }  // namespace
 
-void ShowText(Module& m, NewsVisit& v, const std::string& directory, const std::string& name,
-              const std::string& requested) {
+AreaNext ShowText(Module& m, NewsVisit& v, const std::string& directory, const std::string& name,
+                  const std::string& requested) {
   auto& s = m.s;
-  std::string file = directory + name;
+  std::optional<platform::TextReader> unpacked;
   if (const char* unpacker = Unpacker(name)) {
-    file = Unpack(m, file, unpacker, requested);
-    if (file.empty()) return MissingText(m, requested);
-    v.temporaryCopy = file;
+    std::optional<std::string> copy = Unpack(m, v, directory + name, unpacker, requested);
+    if (!copy) return MissingText(m, requested);
+    unpacked = platform::TextReader::FromText(std::move(*copy));
   }
   core::Send(m, "");
   core::Send(m, s.attrNormal() + "Contents of File: " + v.area.areaPath + s.attr(9) + name + s.attrNormal());
   core::Send(m, "");
-  platform::TextReader text(m.files, file);
+  platform::TextReader text = unpacked ? std::move(*unpacked) : platform::TextReader(m.files, directory + name);
   StatusLine(m, name);
   m.centerFlag = 0;
   core::Send(m, "");
@@ -90,7 +104,7 @@ void ShowText(Module& m, NewsVisit& v, const std::string& directory, const std::
       core::Send(m, s.attr(11) + "** Abort **" + s.attrNormal());
       core::Send(m, "");
       m.lineCount = 0;
-      return;
+      return AreaNext::kMenu;
     }
   }
   core::Send(m, "");
@@ -103,6 +117,7 @@ void ShowText(Module& m, NewsVisit& v, const std::string& directory, const std::
     m.lineCount = int16_t(s.screenLines() - 1);
   }
   core::Send(m, "");
+  return AreaNext::kMenu;
 }
 
 }  // namespace files

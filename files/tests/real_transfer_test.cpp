@@ -208,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"KermitDown", true, 3, {"kermit", "-i", "-q", "-r"}, "BIG.BIN"},
                     Row{"ZmodemUp", false, 9, {"sz", "-b", "GIFT.BIN"}, "GIFT.BIN"},
                     Row{"YmodemBatchUp", false, 8, {"sb", "-k", "GIFT.BIN"}, "GIFT.BIN"},
+                    Row{"Xmodem1kUp", false, 7, {"sx", "-k", "GIFT.BIN"}, "GIFT.BIN"},
                     Row{"KermitUp", false, 3, {"kermit", "-i", "-q", "-s", "GIFT.BIN"}, "GIFT.BIN"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
 // The file module's dialogues: the area walk, the search, downloads and their logs.
 #include "files/tests/files_fixture.h"
 #include "files/transfer_log.h"
+#include "tests/support/screen_check.h"
 
 namespace files_test {
 namespace {
@@ -41,6 +42,58 @@ TEST(FilesWalk, LevelNineSeesLevelsAndTheLastLineEntryCanBeChosen) {
   // Chosen by name: the search runs for it (and finds nothing).
   EXPECT_THAT(b.Said(), HasSubstr("Sorry, file not found in Text or Download Directories"));
   EXPECT_THAT(b.ErrorLog().back(), HasSubstr("File Transfer LASTONE File requested, not found by JOHN DOE"));
+}
+
+// With colour the catalogue's 12-column name field and the banner's rules are
+// measured on the screen, not in bytes: no colour is cut (the terminal would read
+// what is left as a command of its own) and both rules are equally long.
+TEST(FilesWalk, CatalogueLinesAndTheBannerKeepTheirColoursWhole) {
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "no colour");
+    FilesBoard b;
+    b.state.accessLevel() = 9;
+    if (colour) testing_support::UseColour(b.state);
+    Answer(b, {"\r"});
+    b.Visit();
+    core::SessionState& s = b.state;
+    const std::string rule(28, '=');
+    const std::string& sent = b.line.transcript();
+    EXPECT_THAT(sent, HasSubstr(s.attr(8) + rule + "< WICK File Transfers >" + rule + s.attrNormal() + "\n\r"));
+    EXPECT_THAT(sent, HasSubstr(s.attr(9) + "GAMES......." + s.attrNormal() + "(DIR: 0)  " + s.attr(11) +
+                                "Games and puzzles\n\r"));
+    EXPECT_THAT(sent, HasSubstr(s.attr(9) + "NEWS........" + s.attrNormal() + "(TXT: 0)  "));
+    EXPECT_THAT(testing_support::ScreenFaults(sent, 80), testing::IsEmpty());
+  }
+}
+
+// "Wild cards such as * are acceptable", the help says: a pattern is a search, and
+// one name found is the download.
+TEST(FilesWalk, WildcardsAtThePromptSearchAsTheHelpSays) {
+  struct Case {
+    const char* typed;
+    const char* sent;
+  } cases[] = {{"PS*.TXT", "FILES/TEXTS/PSALMS.TXT"}, {"*.TXT", "FILES/TEXTS/1/NOTES.TXT"}, {"H?MNS.*", "FILES/TEXTS/HYMNS.TXT"}};
+  for (const Case& c : cases) {
+    FilesBoard b;
+    b.state.defaultProtocol() = 6;
+    Answer(b, {std::string(c.typed) + "\r", "\r", "N", "\r"});
+    b.Visit();
+    EXPECT_THAT(b.Said(), Not(HasSubstr("Please choose again"))) << c.typed;
+    ASSERT_EQ(b.programs.runs.size(), 1u) << c.typed;
+    EXPECT_THAT(b.programs.runs[0].back(), testing::EndsWith(c.sent)) << c.typed;
+  }
+}
+
+// The short help is the long one from the empty line before "(DIR) = ..." on, with an
+// empty line after that line: the upload line too.
+TEST(FilesWalk, TheShortHelpIsTheLongOnesTail) {
+  FilesBoard b;
+  Answer(b, {"TXT\r", "x", "\r"});
+  b.Visit();
+  EXPECT_THAT(b.Said(), HasSubstr("\n\r(DIR) = Directory of Files, (TXT) = an actual Text File\n\r\n\r"
+                                  "\\ (backlash)=Goto to Root Directory,  . (period)=backup one directory\n\r"
+                                  "To upload a file (from YOU to US here), type U from any Directory\n\r\n\r"
+                                  "Wild cards such as * are acceptable."));
 }
 
 TEST(FilesWalk, MissingRootSectionHandsOverOnce) {
@@ -131,7 +184,8 @@ TEST(FilesDownload, BatchOfTwoFindsAnsweredNoThenYes) {
   EXPECT_THAT(argv[2], HasSubstr("FILES/TEXTS/HYMNS.TXT"));
   auto log = Log(b, "DOWNLOAD.LOG");
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].fileName, "C:\\FILES\\TEXT");  // the full path, cut to its field
+  EXPECT_EQ(log[0].fileName, "PSALMS.TXT");  // the name, whole (the path would not fit)
+  EXPECT_EQ(log[1].fileName, "HYMNS.TXT");
   EXPECT_EQ(log[0].fileLength, 3u * 1024);
   EXPECT_EQ(log[0].speed, "19200");
   EXPECT_EQ(log[1].fileLength, 5u * 1024);
@@ -139,6 +193,45 @@ TEST(FilesDownload, BatchOfTwoFindsAnsweredNoThenYes) {
   EXPECT_EQ(b.User(1).downloadCount(), 1);
   EXPECT_THAT(b.Said(), HasSubstr("You have Downloaded 1 files, Transfer complete!"));
   EXPECT_FALSE(b.files.Exists("C:\\WORK\\DLFILE.1"));
+}
+
+// After a download the board deletes the packed copies it made, and nothing else:
+// not a file whose path merely holds the work directory's name, not after a batch,
+// and the copy also goes when the caller drops at the protocol menu.
+TEST(FilesDownload, OnlyThePackedCopiesTheBoardMadeAreDeleted) {
+  struct Case {
+    int protocol;
+    std::vector<std::string> keys;
+    bool dropsAtTheMenu;
+  };
+  const std::vector<Case> cases = {
+      {9, {"GUIDE.TXT\r", "\r", "N", "PSALMS.TXT\r", "P", "Y", "N", "\r"}, false},  // a batch
+      {6, {"GUIDE.TXT\r", "\r", "N", "PSALMS.TXT\r", "P", "N", "\r"}, false},
+      {0, {"PSALMS.TXT\r", "P"}, true},
+  };
+  for (const Case& c : cases) {
+    FilesBoard b;
+    auto map = platform::DefaultProgramMap();
+    RecordedPrograms programs(map);
+    programs.realArchivers = true;
+    b.m.programs = &programs;
+    b.state.systemText[14] = "WORK\\";  // relative, so "NETWORK\\" holds its name
+    b.state.systemText[7] = "C:\\FILES\\NETWORK\\";
+    b.dir.Write("FILES/NETWORK/GUIDE.TXT", "guide");
+    b.state.defaultProtocol() = int16_t(c.protocol);
+    double at = 0;
+    for (const std::string& k : c.keys) b.line.TypeAfter(at += 5, k);
+    if (c.dropsAtTheMenu) b.line.HangUpWhenKeysRunOut();
+    auto to = b.Visit();
+    EXPECT_EQ(b.dir.Read("FILES/NETWORK/GUIDE.TXT"), "guide") << c.protocol;
+    EXPECT_TRUE(std::filesystem::is_empty(b.dir.path() / "WORK")) << c.protocol;
+    if (c.dropsAtTheMenu) {
+      EXPECT_EQ(to.file, "WBYE.OVL");
+      EXPECT_THAT(b.Said(), HasSubstr("Select Transfer Protocol"));
+    } else {
+      EXPECT_EQ(Log(b, "DOWNLOAD.LOG").size(), 2u) << c.protocol;
+    }
+  }
 }
 
 TEST(FilesDownload, FailedTransferCountsAndLogsNothing) {
@@ -172,8 +265,7 @@ TEST(FilesDownload, SimilarNamesInASubDirectoryAreListed) {
   b.state.defaultProtocol() = 7;
   Answer(b, {"NOTES.ZZZ\r", "\r"});
   b.Visit();
-  EXPECT_THAT(b.Said(), HasSubstr("These files matched..."));
-  EXPECT_THAT(b.Said(), HasSubstr("NOTES.DOC, NOTES.TXT,"));
+  EXPECT_THAT(b.Said(), HasSubstr("These files matched...NOTES.DOC, NOTES.TXT,\n"));  // one line, as WNEWS
   EXPECT_THAT(b.Said(), HasSubstr("...Please be more specific!"));
 }
 

@@ -1,4 +1,7 @@
 // The index check and repair, saves cut off part way, and the limits of a base.
+#include <algorithm>
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -159,6 +162,76 @@ TEST(Repair, SaveCutOffAfterAnyWriteLeavesWholeMessagesOnly) {
       EXPECT_EQ(reopened->count(), n);
       EXPECT_EQ(reopened->ReadText(n), std::vector<std::string>{"z "});
       EXPECT_EQ(ReadAll(*reopened).size(), size_t(n));
+    }
+  }
+}
+
+// Damaged headers in the middle of a base of five whose index is lost too: the walk
+// keeps every other message where it was, the damaged ones keep their numbers, and
+// the next save takes number 6.
+TEST(Repair, DamagedHeadersInTheMiddleLoseNoOtherMessage) {
+  struct Case {
+    const char* what;
+    std::vector<long> damaged;
+    std::function<std::string(const std::string&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"first byte gone, record count intact", {3},
+       [](const std::string& h) { return "X" + h.substr(1); }},
+      {"whole record overwritten", {3}, [](const std::string&) { return std::string(250, 'X'); }},
+      {"record of zero bytes", {3}, [](const std::string&) { return std::string(250, '\0'); }},
+      {"a garbled header beginning with the soft line end", {3},
+       [](const std::string&) { return kEnd + std::string(249, '?'); }},
+      {"two headers in a row overwritten", {2, 3}, [](const std::string&) { return std::string(250, 'X'); }},
+  };
+  for (const Case& c : cases) {
+    for (RepairVariant variant : {RepairVariant::kReader, RepairVariant::kEditor}) {
+      SCOPED_TRACE(std::string(c.what) + (variant == RepairVariant::kReader ? " (reader)" : " (editor)"));
+      BaseDir b;
+      for (int i = 1; i <= 5; ++i) {
+        std::vector<std::string> text = {"message " + core::Bare(i) + " " + kEnd};
+        if (i % 2 == 0) text.push_back(LongLine());
+        AppendMessage(b.files, b.dirs, "GENERAL", 5, PublicMessage("M" + core::Bare(i), text));
+      }
+      // The text as the readers take it: no more records than the header counts.
+      auto text = [](const MessageBase& base, long n) {
+        return base.WholeTextAt(base.HeaderRecord(n), base.ReadHeader(n)).value_or(std::vector<std::string>{});
+      };
+      std::vector<Stored> before;
+      {
+        auto base = OpenBase(b.files, "", "GENERAL", 5, variant);
+        for (long n = 1; n <= 5; ++n) before.push_back({base->ReadHeader(n).bytes(), text(*base, n)});
+      }
+      std::vector<long> records;
+      for (long n = 1; n <= 5; ++n) records.push_back(core::ValInt(b.Idx("GENERAL", n)));
+      {
+        platform::RecordFile msg(b.files, "GENERAL.MSG", kMessageRecordLength);
+        for (long n : c.damaged) msg.Put(records[size_t(n - 1)], c.damage(b.Msg("GENERAL", records[size_t(n - 1)])));
+      }
+      b.dir.Write("GENERAL.IDX", Pad("2", 8));
+
+      CheckReport report;
+      auto base = OpenBase(b.files, "", "GENERAL", 5, variant, {}, &report);
+      EXPECT_TRUE(report.repaired);
+      EXPECT_EQ(report.count, 5);
+      EXPECT_EQ(report.damagedMessages, long(c.damaged.size()));
+      EXPECT_EQ(BaseHeaderCount(b.Msg("GENERAL", 1)), 5);
+      for (long n = 1; n <= 5; ++n) {
+        bool damaged = std::find(c.damaged.begin(), c.damaged.end(), n) != c.damaged.end();
+        if (damaged) {
+          EXPECT_FALSE(base->WholeHeader(n)) << "message " << n;
+          continue;
+        }
+        EXPECT_EQ(base->HeaderRecord(n), records[size_t(n - 1)]) << "message " << n;
+        EXPECT_EQ(base->ReadHeader(n).bytes(), before[size_t(n - 1)].header) << "message " << n;
+        EXPECT_EQ(text(*base, n), before[size_t(n - 1)].text) << "message " << n;
+      }
+      base.reset();
+      long next = AppendMessage(b.files, b.dirs, "GENERAL", 5, PublicMessage("Six", {"six " + kEnd}));
+      EXPECT_EQ(next, 6);
+      auto reopened = OpenBase(b.files, "", "GENERAL", 5, variant);
+      EXPECT_EQ(reopened->ReadText(6), std::vector<std::string>{"six "});
+      EXPECT_EQ(text(*reopened, 5), before[4].text);
     }
   }
 }

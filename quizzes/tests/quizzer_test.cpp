@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "tests/support/dialogue.h"
+#include "tests/support/source_line.h"
 
 namespace quizzes {
 namespace {
@@ -155,6 +157,19 @@ TEST(Quizzer, ANewPlayersGameIsScoredAndStored) {
   EXPECT_EQ(v.quiz.handicap, 5) << "the handicap in use for the rest of the visit";
 }
 
+// The game is stored when its last answer is in: a caller who drops at the key after
+// the session's lines, or at the page pause of the overall results, keeps it.
+TEST(Quizzer, AGameIsKeptByACallerWhoDropsDuringTheClosingTexts) {
+  for (const char* after : {"", " "}) {
+    Visit v;
+    v.line.Type("A" + Visit::Answers(25, "a") + after);
+    v.line.HangUpWhenKeysRunOut();
+    v.Play();
+    EXPECT_EQ(v.Stored(1).bytes(), std::string("1   JOHN         DOE             25   25   5 99+ 1  01-30-91"))
+        << "keys after the game: \"" << after << "\"";
+  }
+}
+
 TEST(Quizzer, AReturningPlayerAddsToTheRecordAndTheHandicapShrinks) {
   Visit v;
   ScoreFile(v.files).Write(1, Played(1, "JOHN", "DOE", 40, 50, 7, 2));
@@ -294,7 +309,11 @@ TEST(Quizzer, AFileErrorIsShownToTheSysopLoggedAndSendsTheCallerToTheMainMenu) {
   EXPECT_EQ(to.file, "WMENU.OVL");
   ASSERT_EQ(v.ErrorLog().size(), 1u);
   EXPECT_THAT(v.ErrorLog()[0], testing::StartsWith("QUIZZER Error"));
-  EXPECT_THAT(v.console.Row(25), testing::MatchesRegex("Error  53 in line  [0-9]+ check it out"));
+  // The line named is QUIZZER's own, where it reads the caller's score.
+  const int line = testing_support::SourceLineOf("quizzes/quizzer.cpp", "ScoreFile(q.m.files).Read(number)");
+  ASSERT_GT(line, 0);
+  EXPECT_THAT(v.ErrorLog()[0], HasSubstr(" 53  in line " + std::to_string(line) + " "));
+  EXPECT_EQ(v.console.Row(25).substr(0, 40), "Error 53 in line " + std::to_string(line) + " check it out");
 }
 
 }  // namespace

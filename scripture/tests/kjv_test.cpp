@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "scripture/scripture_builder.h"
 #include "scripture/tests/scripture_fixture.h"
 #include "scripture/word_search.h"
@@ -81,10 +81,22 @@ TEST_F(Kjv, ChaptersThatShareAnIndexSlotGiveTheirOwnText) {
   EXPECT_EQ(lines_.at(0), " 150 Chapters in PSALMS ");
 }
 
+// A book whose name is a plural is also known by its singular: "PSALM 23:1-3" reads
+// as "PSALMS 23:1-3". A short name ending in "S" stays whole.
+TEST_F(Kjv, APluralBookNameIsKnownInTheSingular) {
+  EXPECT_EQ(Joined(Pieces("PSALM 23:1-3")), Joined(Pieces("PSALMS 23:1-3")));
+  EXPECT_TRUE(Joined(Pieces("PSALM 23:1")).starts_with("1 The LORD is my shepherd; I shall not want."));
+  EXPECT_TRUE(Joined(Pieces("PROVERB 3:5")).starts_with("5 Trust in the LORD with all thine heart"));
+  EXPECT_TRUE(lines_.empty());
+  EXPECT_FALSE(LookupReference(*sf_, "PSALM 23"));
+  EXPECT_FALSE(LookupReference(*sf_, "AMO 1:1"));
+  EXPECT_EQ(lines_, (std::vector<std::string>{" 6 verses in PSALMS chapter 23", "Check book spelling -->AMO 1:1 "}));
+}
 
 // The search over all 66 books finds exactly the verses whose text, as bible -f
-// prints it, holds the word in any case; a phrase that only runs from one verse into
-// the next is found nowhere.
+// prints it, holds the word in any case: phrases that run on from one block into the
+// next included, digits never in a verse number; a phrase that only runs from one
+// verse into the next is found nowhere.
 TEST_F(Kjv, WordSearchFindsTheVersesThatHoldTheWord) {
   auto sourceCount = [&](const std::string& word) {
     const std::string wanted = core::Upper(word);
@@ -97,10 +109,18 @@ TEST_F(Kjv, WordSearchFindsTheVersesThatHoldTheWord) {
   const std::string across = "the earth. And the earth was without form";
   ASSERT_EQ(sourceCount(across), 0);
   ASSERT_NE((source_[0].chapters[0][0] + " " + source_[0].chapters[0][1]).find(across), std::string::npos);
-  for (const char* word : {"the", "lord", "LORD", "Melchisedec", "everlasting", "Jesus wept", across.c_str()}) {
+  for (const char* word : {"the", "lord", "LORD", "the lord", "Melchisedec", "everlasting", "Jesus wept",
+                           "and the LORD said unto", "16", "3:16", across.c_str()}) {
     EXPECT_EQ(SearchWord(*sf_, word, 1, 66, {}).found, sourceCount(word)) << word;
   }
   EXPECT_EQ(sourceCount("Melchisedec"), 9);
+  EXPECT_EQ(sourceCount("16"), 0);
+  // Genesis to Deuteronomy: nine of these verses run across the end of a block.
+  int lawFound = 0;
+  for (size_t b = 0; b < 5; ++b)
+    for (const auto& chapter : source_[b].chapters)
+      for (const std::string& verse : chapter) lawFound += core::Upper(verse).find("THE LORD") != std::string::npos;
+  EXPECT_EQ(SearchWord(*sf_, "the lord", 1, 5, {}).found, lawFound);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
+#include "scripture/scripture_builder.h"
 #include "scripture/tests/scripture_fixture.h"
 
 namespace scripture::testing {
@@ -217,11 +218,13 @@ TEST_F(Reader, SecondTextFileIsOpenedOnlyForItsBooks) {
   EXPECT_THAT(Pieces("B39 1:2"), ElementsAre("2 Book 39 two "));
   EXPECT_EQ(sf_->textFileNumber, 1);
   EXPECT_THAT(Pieces("GEN 1:1"), ElementsAre("1 Gen 1 one "));
+  const int callLine = __LINE__ + 2;
   try {
     LookupReference(*sf_, "B40 1:1");
     FAIL() << "the missing second file was not opened";
   } catch (const core::BoardError& e) {
     EXPECT_EQ(e.code(), core::kFileNotFound);
+    EXPECT_EQ(e.line(), callLine) << "the line of the reading module's call";
   }
   Write("TST2.RND", file2_);
   EXPECT_THAT(Pieces("B40 1:1"), ElementsAre("1 Book 40 one "));
@@ -235,12 +238,17 @@ TEST_F(Reader, OpeningATranslationClosesTheOtherOnesTextFile) {
   EXPECT_EQ(sf_->textFileNumber, -1);
 }
 
+// The error names the reading module's own line, where it asked for the table.
 TEST_F(ScriptureDir, IndexThatCannotBeReadIsABoardError) {
+  int callLine = 0;
   auto codeOf = [&](const std::string& index) {
     if (!index.empty()) Write("BAD.IDX", index);
     try {
+      callLine = __LINE__ + 1;
       LoadBookTable(*sf_, "BAD");
     } catch (const core::BoardError& e) {
+      EXPECT_EQ(e.line(), callLine);
+      EXPECT_THAT(std::string(e.file()), ::testing::EndsWith("scripture_reader_test.cpp"));
       return e.code();
     }
     return 0;
@@ -291,6 +299,45 @@ TEST(ScriptureFormats, RecordFieldsAtTheirOffsets) {
   r.SetSlot(9, {513, 176});
   EXPECT_EQ(r.bytes().substr(27, 3), std::string("\x01\x02\xB0", 3));
   EXPECT_EQ(r.slot(9), (ChapterSlot{513, 176}));
+}
+
+
+// The book list as both readers lay it out, at the widths a caller may choose: no
+// line wider than the screen, and every name whole on one line, in the books' order.
+TEST(BookListLines, NamesAreNeverBrokenAndLinesFitTheScreen) {
+  BookTable table;
+  std::vector<std::string> names;
+  for (int b = 1; b <= kBookCount; ++b) {
+    names.emplace_back(KjvBookNames()[static_cast<size_t>(b - 1)]);
+    table.books[static_cast<size_t>(b)].name = names.back() + " ";
+  }
+  struct Layout {
+    const char* reader;
+    size_t column, gap;
+    size_t (*longest)(size_t width);
+  };
+  const Layout layouts[] = {
+      {"scripture search", 0, 3, [](size_t w) { return w - 8; }},
+      {"message editor", 20, 0, [](size_t w) { return w * 3 / 4; }},
+  };
+  for (const Layout& l : layouts) {
+    for (size_t width : {32u, 40u, 80u, 132u}) {
+      SCOPED_TRACE(std::string(l.reader) + " at " + std::to_string(width));
+      std::vector<std::string> seen;
+      for (const std::string& line : BookListLines(table, l.column, l.gap, l.longest(width), width)) {
+        EXPECT_LE(line.size(), width) << line;
+        // Names hold single blanks ("1 CHRONICLES"); two blanks or more part them.
+        size_t at = 0;
+        while (at < line.size()) {
+          size_t end = line.find("  ", at);
+          seen.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+          if (end == std::string::npos) break;
+          at = line.find_first_not_of(' ', end);
+        }
+      }
+      EXPECT_EQ(seen, names);
+    }
+  }
 }
 
 }  // namespace

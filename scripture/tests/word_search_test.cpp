@@ -1,12 +1,13 @@
 // The word search on a small translation whose first three books hold the cases:
-// a word cut by a block's end, a word twice in a verse, a verse that runs on into
-// the next block, and the tail of a chapter sharing a block with the next chapter.
+// a phrase cut by a block's end, a word twice in a verse, a verse that runs on into
+// the next block, the tail of a chapter sharing a block with the next chapter, and
+// digits in a verse's text and in verse numbers.
 #include "scripture/word_search.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "scripture/tests/scripture_fixture.h"
 
 namespace scripture::testing {
@@ -22,12 +23,12 @@ class Search : public ScriptureDir {
         {"GEN ",
          {C + M + "1 In the beginning God created" + M + "2 And God saw that God was good" + M +
               "3 and there was light",
-          // Verse 4 runs on into the next block, cut inside a word.
-          M + "4 And the Lord's evening and the mor",
-          "ning were the first day, and the LORD rested" + M + "5 the Lord spake" + M +
+          // Verse 4 runs on into the next block, cut at a blank as the files are.
+          M + "4 And the Lord's evening and the",
+          "morning were the first day, and the LORD rested" + M + "5 the Lord spake" + M +
               "6 the end of the Lord's chapter" + C + M + "1 chapter two: the lord again"}},
         {"EXO ", {C + M + "1 God spake unto Moses"}},
-        {"LEV ", {C + M + "1 nothing here"}},
+        {"LEV ", {C + M + "1 nothing here for 40 days"}},
     });
     Write("TST.IDX", t.index);
     Write("TST1.RND", t.text);
@@ -58,9 +59,28 @@ TEST_F(Search, EachVerseOnceWithItsChapterAndAnyCase) {
   for (const char* word : {"Lord", "LORD", "lord"}) {
     EXPECT_THAT(Found(word, 1, 1), ElementsAre("GEN 1:4", "GEN 1:5", "GEN 1:6", "GEN 2:1")) << word;
   }
-  EXPECT_THAT(Found("morning"), ElementsAre()) << "cut by the end of a block";
-  EXPECT_THAT(Found("good" + M + "3"), ElementsAre("GEN 1:2")) << "a word that holds a marker";
   EXPECT_THAT(Found(""), ElementsAre());
+}
+
+// A verse is searched as it reads: across the end of a block, without the padding
+// there, and without its number.
+TEST_F(Search, AVerseReadsAsOneTextWithoutItsNumber) {
+  struct Case {
+    std::string word;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"evening and the morning were", {"GEN 1:4"}},  // across the block's end
+      {"the morning", {"GEN 1:4"}},
+      {"the      morning", {}},                         // the padding is not text
+      {"4", {"LEV 1:1"}},                              // "40", not verse 4
+      {"1", {}},
+      {"5 the", {}},
+      {" in the", {"GEN 1:1"}},                        // a verse's first word
+      {"light" + M + "4", {}},                          // from one verse into the next
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Found(c.word, 1, 3), c.found) << c.word;
+  }
 }
 
 TEST_F(Search, ABackwardRangeIsSearchedInBookOrder) {
@@ -91,7 +111,7 @@ TEST_F(Search, AFoundVerseReadsFromItsMarker) {
     texts.push_back(text);
   };
   SearchWord(*sf_, "lord", 1, 1, steps);
-  EXPECT_THAT(texts, ElementsAre("4 And the Lord's evening and the mor ning were the first day, and the LORD rested ",
+  EXPECT_THAT(texts, ElementsAre("4 And the Lord's evening and the morning were the first day, and the LORD rested ",
                                  "5 the Lord spake ", "6 the end of the Lord's chapter ",
                                  "1 chapter two: the lord again "));
   EXPECT_TRUE(lines_.empty());

@@ -14,6 +14,11 @@ import pexpect
 SOURCE = os.environ.get("BOARD_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 BIN = os.environ.get("BOARD_BIN_DIR", os.path.join(SOURCE, "build", "bin"))
 
+# HOST.DEF's test-only setting: the board's pauses and the modem's ring cadence run at
+# this fraction of their length, so a whole call takes a second or two. The clock the
+# board reads is not touched. A Board(real_time=True) keeps every pause as it is.
+PAUSE_SCALE = 0.05
+
 
 def free_port():
     with socket.socket() as s:
@@ -39,9 +44,10 @@ def _end_with_the_test():
 class Board:
     """WICK serving a copy of the demo board; stopped (and the folder removed) on exit."""
 
-    def __init__(self, keep=False):
+    def __init__(self, keep=False, real_time=False):
         self.dir = tempfile.mkdtemp(prefix="whole-call-")
         self.keep = keep
+        self.real_time = real_time
         # The demo board's whole tree: its files and the folders it ships with content.
         shutil.copytree(os.path.join(SOURCE, "board"), self.dir, dirs_exist_ok=True)
         # The programs are linked, not copied: a board holds a score of large test
@@ -54,11 +60,18 @@ class Board:
             os.makedirs(os.path.join(self.dir, d), exist_ok=True)
         self.port = free_port()
         self.second_port = free_port()
-        with open(os.path.join(self.dir, "HOST.DEF"), "w", newline="\r\n") as f:
-            f.write("COM1 = modem 127.0.0.1:%d\n" % self.port)
-            f.write("COM2 = modem 127.0.0.1:%d\n" % self.second_port)
+        self.write_host_def("COM1 = modem 127.0.0.1:%d" % self.port,
+                            "COM2 = modem 127.0.0.1:%d" % self.second_port)
         self.process = None
         self.calls_log = None
+
+    def write_host_def(self, *lines):
+        """HOST.DEF of these lines, and the pause scale unless the board runs in real time."""
+        if not self.real_time:
+            lines += ("TEST PAUSE SCALE = %g" % PAUSE_SCALE,)
+        with open(os.path.join(self.dir, "HOST.DEF"), "w", newline="\r\n") as f:
+            for line in lines:
+                f.write(line + "\n")
 
     def start(self):
         self.log = open(os.path.join(self.dir, "wick.out"), "wb")

@@ -149,3 +149,18 @@ class RawCaller:
     def close(self, force=True):
         self.sock.close()
         self.closed = True
+
+
+def raw_call(board, **kw):
+    """A caller of our own who dials until answered and is at the name prompt."""
+    deadline = time.time() + 90
+    while True:
+        board.wait_listening()
+        c = RawCaller(board.port, **kw)
+        if c.expect([r"\[ Version 7\.0   Jan\. 30, 1991 \]", pexpect.EOF]) == 0:
+            c.expect("First & Last names:")
+            return c
+        c.close()
+        if time.time() > deadline:
+            raise RuntimeError("the board never answered")
+        time.sleep(0.5)

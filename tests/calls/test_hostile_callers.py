@@ -1,38 +1,19 @@
 """Clumsy and hostile callers over real loopback lines: what they type never locks
 anyone out, holds the line for ever, or ends the board."""
 
-import os
-import re
 import shutil
-import time
 import unittest
 
 import pexpect
 
 from board import Board
 from callers import log_on, register, say_goodbye
-from raw_caller import IAC, SB, SE, RawCaller
+from raw_caller import IAC, SB, SE, raw_call
 
 
 def write_host_def(board, com1):
-    with open(os.path.join(board.dir, "HOST.DEF"), "w", newline="\r\n") as f:
-        f.write("COM1 = modem 127.0.0.1:%d%s\n" % (board.port, com1))
-        f.write("COM2 = modem 127.0.0.1:%d\n" % board.second_port)
-
-
-def raw_call(board, **kw):
-    """A caller of our own who dials until answered and is at the name prompt."""
-    deadline = time.time() + 90
-    while True:
-        board.wait_listening()
-        c = RawCaller(board.port, **kw)
-        if c.expect([r"\[ Version 7\.0   Jan\. 30, 1991 \]", pexpect.EOF]) == 0:
-            c.expect("First & Last names:")
-            return c
-        c.close()
-        if time.time() > deadline:
-            raise RuntimeError("the board never answered")
-        time.sleep(0.5)
+    board.write_host_def("COM1 = modem 127.0.0.1:%d%s" % (board.port, com1),
+                         "COM2 = modem 127.0.0.1:%d" % board.second_port)
 
 
 class NamesAndPasswords(unittest.TestCase):
@@ -104,40 +85,6 @@ class FloodedInput(unittest.TestCase):
             self.assertNotIn("Password", c.before)
             self.assertNotIn("JOHN", c.before)
             c.close()
-
-
-class PreLogonBound(unittest.TestCase):
-    def test_a_caller_who_never_logs_on_is_hung_up_after_the_new_users_minutes(self):
-        board = Board()
-        # One minute per call for a new user.
-        path = os.path.join(board.dir, "USER.DEF")
-        with open(path, "rb") as f:
-            text = f.read()
-        text, n = re.subn(rb'"callMinutes",139,3,"\d+"', b'"callMinutes",139,3,"1"', text)
-        self.assertEqual(n, 1)
-        with open(path, "wb") as f:
-            f.write(text)
-        with board:
-            start = time.time()
-            c = raw_call(board)
-            c.send("\r")
-            c.expect(r"Are you a new user\?")
-            # An answer that is never yes or no, every two seconds, keeps the idle
-            # count from ever running out.
-            while True:
-                c.send("x")
-                try:
-                    i = c.expect(["Time Expired for this Call", pexpect.EOF], timeout=2)
-                except AssertionError:
-                    i = None  # two seconds without either
-                if i == 0:
-                    break
-                self.assertNotEqual(i, 1, "hung up without a word")
-                if time.time() - start > 100:
-                    self.fail("still on the line after 100 s")
-            self.assertLess(time.time() - start, 75)
-            c.expect(pexpect.EOF, timeout=20)
-            say_goodbye(board.call())  # the line is free for the next caller
 
 
 class SysopKeyboard(unittest.TestCase):

@@ -46,8 +46,7 @@ class FrontEnd(unittest.TestCase):
         import time
         board = Board()
         try:
-            with open(os.path.join(board.dir, "HOST.DEF"), "w", newline="\r\n") as f:
-                f.write("COM1 = stdio telnet\n")
+            board.write_host_def("COM1 = stdio telnet")
             front = subprocess.Popen(
                 ["socat", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork" % board.port,
                  "EXEC:./WICK --headless 1 2400 1380 JOHN DOE"],

@@ -1,5 +1,7 @@
 #include "tests/support/screen_check.h"
 
+#include <algorithm>
+
 #include "core/base/screen_text.h"
 
 namespace testing_support {
@@ -28,7 +30,8 @@ bool WholeSequence(std::string_view text, size_t at, size_t* length) {
 
 }  // namespace
 
-std::vector<std::string> ScreenFaults(std::string_view transcript, size_t width) {
+std::vector<std::string> ScreenFaults(std::string_view transcript, size_t width,
+                                      const std::vector<std::string>& answers) {
   std::vector<std::string> faults;
   for (size_t i = 0; i < transcript.size(); ++i) {
     if (transcript[i] != '\x1b') continue;
@@ -45,7 +48,16 @@ std::vector<std::string> ScreenFaults(std::string_view transcript, size_t width)
   while (start <= transcript.size()) {
     size_t end = transcript.find('\n', start);
     std::string_view line = transcript.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    const size_t shown = core::VisibleLength(line);
+    size_t shown = core::VisibleLength(line);
+    if (shown > width) {
+      const std::string plain = core::VisibleRightTrim(Plain(line));
+      for (const std::string& answer : answers) {
+        if (answer.empty() || plain.size() < answer.size() ||
+            plain.compare(plain.size() - answer.size(), answer.size(), answer) != 0)
+          continue;
+        shown = std::min(shown, core::VisibleLength(plain.substr(0, plain.size() - answer.size())));
+      }
+    }
     if (shown > width)
       faults.push_back("line " + std::to_string(number) + " is " + std::to_string(shown) + " wide: \"" +
                        Plain(line) + "\"");

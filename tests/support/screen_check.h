@@ -16,7 +16,11 @@ void UseColour(core::SessionState& s);
 
 // One description per fault: "line 3 is 83 wide: ...", "cut sequence at byte 40".
 // Lines end at the line feed; the carriage return and the sequences take no column.
-std::vector<std::string> ScreenFaults(std::string_view transcript, size_t width);
+// A line that ends in one of the caller's `answers` (the echo of what was typed at
+// a prompt) is measured without it and the blank before it: the caller's own
+// typing runs on as the terminal wraps it.
+std::vector<std::string> ScreenFaults(std::string_view transcript, size_t width,
+                                      const std::vector<std::string>& answers = {});
 
 // The transcript without its sequences.
 std::string Plain(std::string_view transcript);

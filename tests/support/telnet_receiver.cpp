@@ -164,7 +164,9 @@ int TelnetReceiver::Receive(const std::vector<std::string>& argv, const std::str
       exited = true;
       exitedAt = Clock::now();
       exitAfterLastByte = Seconds(exitedAt - lastFromBoard);
+      lastByte = lastFromBoard;
     }
+    if (!exited && quietLimit > 0 && Seconds(Clock::now() - lastFromBoard) > quietLimit) kill(pid, SIGTERM);
     if (exited && (portEnded || Clock::now() - exitedAt > std::chrono::seconds(2)) && sentToBoard == toBoard.size())
       break;
     const bool wantBoard = toReceiver.size() - sentToReceiver < (1u << 20) && !lineGone;
@@ -219,6 +221,7 @@ int TelnetReceiver::Receive(const std::vector<std::string>& argv, const std::str
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     exitAfterLastByte = Seconds(Clock::now() - lastFromBoard);
+    lastByte = lastFromBoard;
   }
   close(mine);
   if (fd_ >= 0) fcntl(fd_, F_SETFL, lineFlags);

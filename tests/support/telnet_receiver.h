@@ -40,6 +40,10 @@ class TelnetReceiver {
   // Seconds from the last byte the board sent while the program ran to the
   // program's end (a program waiting for closing bytes that never came shows here).
   double exitAfterLastByte = 0;
+  std::chrono::steady_clock::time_point lastByte;  // when that last byte came
+  // Above 0: a program that has had nothing from the board for this many seconds
+  // is ended (a benchmark's receiver left waiting for closing bytes that were lost).
+  double quietLimit = 0;
 
  private:
   void Reply(unsigned char verb, unsigned char opt);

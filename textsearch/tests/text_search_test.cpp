@@ -73,7 +73,7 @@ TEST(MatchContext, LineBreaksBlanksAndTheCutWord) {
 TEST(SearchDirectories, EveryFileOfEveryDirectoryOnceAndOnlyItsCounts) {
   testing_support::TempDir dir;
   platform::DosFiles files(dir.path());
-  // Directory 1 holds more names than one listing takes.
+  // Directory 1 holds more than 1000 names: all are searched, announced once.
   for (int i = 0; i < 1001; ++i) dir.Write("INFO/1/F" + std::to_string(1000 + i) + ".TXT", "nothing here");
   dir.Write("INFO/1/LAMP.TXT", "the LAMP");
   dir.Write("INFO/2/A.TXT", "a lamp, a lamp");
@@ -84,7 +84,7 @@ TEST(SearchDirectories, EveryFileOfEveryDirectoryOnceAndOnlyItsCounts) {
   steps.listing = [&](const std::string& d, size_t n) { listings.push_back(d + " " + std::to_string(n)); };
   steps.found = [&](const std::string& name, const std::string&) { found.push_back(name); };
   SearchCounts counts = SearchDirectories(files, "INFO\\", 2, "LAMP", steps);
-  EXPECT_THAT(listings, ElementsAre("INFO\\1 1000", "INFO\\1 2", "INFO\\2 1"));
+  EXPECT_THAT(listings, ElementsAre("INFO\\1 1002", "INFO\\2 1"));
   EXPECT_THAT(found, ElementsAre("LAMP.TXT", "A.TXT"));
   EXPECT_EQ(counts.searched, 1003);
   EXPECT_EQ(counts.matched, 2);

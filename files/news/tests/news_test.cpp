@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
+#include <vector>
 
 #include "tests/support/dialogue.h"
 
@@ -45,6 +47,25 @@ struct News : testing_support::Dialogue {
     for (const std::string& a : answers) line.TypeAfter(next += 10, a);
   }
   double next = 0;
+  // What lies below the work directory besides the file it always holds.
+  std::vector<std::string> InWork() const {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path() / "WORK"))
+      if (e.path().filename() != "KEEP") found.push_back(fs::relative(e.path(), dir.path()).string());
+    return found;
+  }
+  // Makes the zip `name` in INFO from (member, content, is a link) rows.
+  void Zip(const std::string& name, const std::vector<std::tuple<std::string, std::string, bool>>& members) {
+    std::string script = "import zipfile\nz = zipfile.ZipFile('" + name + "', 'w')\n";
+    for (const auto& [member, content, link] : members) {
+      script += "i = zipfile.ZipInfo('" + member + "')\n";
+      if (link) script += "i.create_system = 3\ni.external_attr = 0o120777 << 16\n";
+      script += "z.writestr(i, '" + content + "')\n";
+    }
+    dir.Write("INFO/make.py", script + "z.close()\n");
+    Make("INFO", "python3 make.py");
+    fs::remove(dir.path() / "INFO/make.py");
+  }
   // Runs `command` in `folder` (a fixture maker: zip, arc, python3).
   void Make(const std::string& folder, const std::string& command) {
     const std::string full = "cd '" + (dir.path() / folder).string() + "' && " + command + " >/dev/null 2>&1";
@@ -137,7 +158,7 @@ TEST(WNews, ArchivesAreUnpackedIntoTheWorkDirectoryAndTheCopyGoesAtTheNextMenu) 
       try {
         InformationAndNews(m);
       } catch (...) {
-        seenCopy = fs::exists(t.dir.path() / "WORK/PSALMS.TXT");
+        seenCopy = !t.InWork().empty();
         throw;
       }
     });
@@ -164,6 +185,69 @@ TEST(WNews, AHostileArchiveWritesNothingOutsideTheWorkDirectory) {
   EXPECT_THAT(t.Said(), HasSubstr("up and out")) << "the member is shown from the work directory";
 }
 
+// An archive's links, a wildcard that would unpack every member it matches, and a
+// name an unpacker would take for an option: the caller sees none of what lies
+// behind them, and nothing stays in the work directory.
+TEST(WNews, LinksWildcardsAndOptionsInAnArchiveNeverReachTheCaller) {
+  struct Case {
+    std::vector<std::tuple<std::string, std::string, bool>> members;
+    std::string typed;
+    std::string shown = "";  // "" when the text is missing
+  };
+  const std::vector<Case> cases = {
+      {{{"EVIL1.TXT", "../../USER.DAT", true}}, "EVIL1.TXT"},
+      {{{"EVIL2.TXT", "/etc/passwd", true}}, "EVIL2.TXT"},
+      {{{"EVIL3.TXT", "../../USER.DAT", true}, {"sub/EVIL3.TXT", "a second member of that name", false}},
+       "EVIL3.TXT", "a second member of that name"},
+      {{{"H1.TXT", "one", false}, {"H2.TXT", "two", false}}, "H*.TXT"},
+      {{{"-X.TXT", "an option", false}}, "-X.TXT"},
+  };
+  for (const Case& c : cases) {
+    News t;
+    t.dir.Write("USER.DAT", "JOHN DOE secret-password");
+    fs::remove(t.dir.path() / "INFO/2/HYMNS.TXT");
+    fs::remove(t.dir.path() / "INFO/2/HYMNS.DOC");
+    t.Zip(c.typed.front() == 'H' ? "HALL.ZIP" : c.typed.substr(0, c.typed.find('.')) + ".ZIP", c.members);
+    t.Answer({c.typed + "\r", " ", "\r"});
+    t.Run(InformationAndNews);
+    EXPECT_THAT(t.Said(), Not(HasSubstr("secret-password"))) << c.typed;
+    EXPECT_THAT(t.Said(), Not(HasSubstr("root:"))) << c.typed;
+    EXPECT_THAT(t.Said(), HasSubstr(c.shown.empty() ? " is missing." : c.shown)) << c.typed;
+    EXPECT_EQ(t.dir.Read("USER.DAT"), "JOHN DOE secret-password") << "nothing is written through a link";
+    EXPECT_THAT(t.InWork(), testing::IsEmpty()) << c.typed;
+  }
+}
+
+// A caller who drops at the [more] of an unpacked text leaves no copy behind.
+TEST(WNews, ADropDuringAnUnpackedTextLeavesNoCopy) {
+  News t;
+  std::string long_text;
+  for (int i = 1; i <= 60; ++i) long_text += "verse " + std::to_string(i) + "\\r\\n";
+  t.Zip("HYMNAL.ZIP", {{"HYMNAL.TXT", long_text, false}});
+  t.Answer({"HYMNAL.TXT\r"});
+  t.line.HangUpWhenKeysRunOut();
+  EXPECT_EQ(t.Run(InformationAndNews).file, "WBYE.OVL");
+  EXPECT_THAT(t.Said(), HasSubstr("verse 1\n"));
+  EXPECT_THAT(t.Said(), Not(HasSubstr("verse 60")));
+  EXPECT_THAT(t.InWork(), testing::IsEmpty());
+}
+
+// After the missing-text notice and after "...Please be more specific!" the caller is
+// back at the prompt: the menu is not drawn again over the notice.
+TEST(WNews, AMissingTextOrSeveralMatchesGoBackToThePrompt) {
+  News t;
+  t.Answer({"NOSUCH.TXT\r", "HYMNS.X\r", "\r"});
+  t.Run(InformationAndNews);
+  const std::string said = t.Said();
+  size_t banners = 0;
+  for (size_t at = said.find("< WICK Information & News >"); at != std::string::npos;
+       at = said.find("< WICK Information & News >", at + 1))
+    ++banners;
+  EXPECT_EQ(banners, 1u);
+  EXPECT_THAT(said, HasSubstr("is missing."));
+  EXPECT_THAT(said, HasSubstr("...Please be more specific!"));
+}
+
 TEST(WNews, AnArchiveWithoutItsTextOrWithoutAnUnpackerIsMissing) {
   News t;
   t.dir.Write("INFO/OTHER.TXT", "x\r\n");
@@ -174,6 +258,16 @@ TEST(WNews, AnArchiveWithoutItsTextOrWithoutAnUnpackerIsMissing) {
   EXPECT_THAT(t.Said(), HasSubstr("file NOTHERE is missing."));
   EXPECT_THAT(t.Said(), HasSubstr("file FROZEN is missing."));
   EXPECT_EQ(t.ErrorLog().size(), 2u);
+}
+
+TEST(WNews, TheShortHelpKeepsTheDownloadLine) {
+  News t;
+  t.Answer({"DIR\r", "x", "\r"});
+  t.Run(InformationAndNews);
+  EXPECT_THAT(t.Said(), HasSubstr("(DIR) = Directory of Files, (TXT) = an actual Text File\n\r\n\r"
+                                  "\\ (backlash)=Goto to Root Directory,  . (period)=backup one directory\n\r"
+                                  "ALL files presented here can be Downloaded from the File Transfers Menu\n\r\n\r\n\r"
+                                  "Wild cards such as * are acceptable."));
 }
 
 TEST(WNews, LettersLeadToTheOtherModules) {

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "scripture/tests/scripture_fixture.h"
 #include "tests/support/dialogue.h"
 
@@ -92,8 +92,8 @@ TEST(Seeker, SearchListsPrintsAndStoresEachVerseOnce) {
   EXPECT_THAT(said, Contains("GEN  2:1 And God called the light Day"));
   EXPECT_THAT(said, Contains(" Done searching in 0 seconds, with 3 references found\a"));
   // Stored: the search word on a line of its own, then the book's verses on one line.
-  EXPECT_THAT(From(said, "You have  4 Verses stored"),
-              ElementsAre("You have  4 Verses stored", "", "View any of them now? Yes", "Here is what is stored...",
+  EXPECT_THAT(From(said, "You have  3 Verses stored"),
+              ElementsAre("You have  3 Verses stored", "", "View any of them now? Yes", "Here is what is stored...",
                           "\"in\", ", "KJV GEN 1:1, ", "KJV JOHN 1:1,  2:1, ", "Clear the verses stored in Memory? No",
                           "", "KJV SEEKER - (R)eference, (S)earch, (T)ranslation Quit"));
 }
