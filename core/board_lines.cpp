@@ -82,8 +82,7 @@ PortContext MakePortContext(Module& m, ModemBlock modem) {
 }
 
 void AttachBoardLines(Module& m) {
-<<<<<<< HEAD
-  platform::HostDef def = platform::LoadHostDef(m.files.HostPath("HOST.DEF"));
+  platform::HostDef def = platform::LoadHostDef(m.files);
   if (platform::NodeNumber() > 0) {
     // A node's caller line is its modem on the manager's hand-off socket; the CB
     // chat's second line stays with node 1.
@@ -94,9 +93,6 @@ void AttachBoardLines(Module& m) {
     def.ports[0] = node;
     if (platform::NodeNumber() > 1) def.ports[1] = {};
   }
-=======
-  const platform::HostDef def = platform::LoadHostDef(m.files);
->>>>>>> main
   ProblemsSlot() = def.problems;
   m.clock.ScalePauses(def.pauseScale);
   for (const auto& [letter, dir] : def.drives) m.files.MapDrive(letter, dir);

@@ -1,7 +1,7 @@
 #include "core/node_table.h"
 
 #include "core/module.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/node.h"
 #include "core/supervision.h"

@@ -1,9 +1,4 @@
-<<<<<<< HEAD
-#include <cstdio>
-
 #include "core/node_table.h"
-=======
->>>>>>> main
 #include "core/board_lines.h"
 #include "core/console.h"
 #include "core/base/numbers.h"

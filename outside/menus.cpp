@@ -1,6 +1,6 @@
 #include "core/console.h"
 #include "core/node_table.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/node.h"
 #include "core/supervision.h"

@@ -11,11 +11,8 @@
 #include <stdexcept>
 #include <tuple>
 
-<<<<<<< HEAD
 #include "core/platform/node.h"
-=======
 #include "core/platform/dos_names.h"
->>>>>>> main
 #include "core/platform/programs.h"
 
 namespace platform {
@@ -153,7 +150,6 @@ HostDef ParseHostDef(std::string_view text) {
       } catch (const std::invalid_argument& e) {
         problem(key + ": " + e.what());
       }
-<<<<<<< HEAD
     } else if (key == "NODES") {
       int n = -1;
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -167,7 +163,7 @@ HostDef ParseHostDef(std::string_view text) {
         def.listeners.push_back(ParseListenSpec(value));
       } catch (const std::invalid_argument& e) {
         problem(e.what());
-=======
+      }
     } else if (key == kPauseScaleKey) {
       double scale = 0;
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
@@ -175,7 +171,6 @@ HostDef ParseHostDef(std::string_view text) {
         problem(key + " needs a number above 0 and at most 1");
       } else {
         def.pauseScale = scale;
->>>>>>> main
       }
     } else if (key.size() == 2 && key[1] == ':' && key[0] >= 'A' && key[0] <= 'Z') {
       if (value.empty()) {

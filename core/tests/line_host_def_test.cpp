@@ -91,7 +91,6 @@ TEST(HostDef, FileOverridesDefaultsAndNamesBadLines) {
   EXPECT_NE(def.problems[2].find("line 8"), std::string::npos);
 }
 
-<<<<<<< HEAD
 TEST(HostDef, NodesAndWaysInOfABoardOfManyLines) {
   platform::HostDef def = platform::ParseHostDef(
       "NODES = 16\r\n"
@@ -109,7 +108,8 @@ TEST(HostDef, NodesAndWaysInOfABoardOfManyLines) {
   EXPECT_NE(def.problems[3].find("line 7"), std::string::npos);
   // Neither is taken for a program's name.
   EXPECT_EQ(def.programs.count("NODES") + def.programs.count("LISTEN"), 0u);
-=======
+}
+
 TEST(HostDef, TheTestPauseScaleIsAFractionAndShortensOnlyTheRingCadence) {
   EXPECT_EQ(platform::ParseHostDef("COM1 = none\r\n").pauseScale, 1.0);
   const platform::HostDef def = platform::ParseHostDef("test pause scale = 0.05\r\n");
@@ -126,7 +126,6 @@ TEST(HostDef, TheTestPauseScaleIsAFractionAndShortensOnlyTheRingCadence) {
   EXPECT_DOUBLE_EQ(t.ringOff, 2.0);
   EXPECT_DOUBLE_EQ(t.unanswered, platform::ModemTimings{}.unanswered);
   EXPECT_DOUBLE_EQ(t.writeStall, platform::ModemTimings{}.writeStall);
->>>>>>> main
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <optional>
 #include <string>
 
-#include "core/node_table.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
@@ -43,15 +42,8 @@ std::optional<std::string> Unpack(Module& m, NewsVisit& v, const std::string& ar
                                   const std::string& requested) {
   auto& s = m.s;
   core::Send(m, s.attr(11) + "Decompressing file" + s.attrNormal());
-<<<<<<< HEAD
-  const std::string work = core::NodeWorkDir(m);
-  const std::string copy = work + requested + ".TXT";
-  // A copy left from before must not pass for what this archive holds.
-  if (m.files.Exists(copy)) m.files.Delete(copy);
-=======
   if (!LiteralMember(requested)) return std::nullopt;
   v.unpacked = std::make_unique<platform::ScratchFolder>(m.files, s.systemText[14], 'N');
->>>>>>> main
   // The unpacker is asked for that one member, by its name alone: names inside the
   // archive never choose where anything is written.
   const std::string member = requested + ".TXT";
