@@ -37,12 +37,7 @@ class LaidOutBoard(Board):
         self.programs = sorted(os.listdir(BIN))
         self.port = free_port()
         self.second_port = free_port()
-        lines = ("COM1 = modem 127.0.0.1:%d" % self.port, "COM2 = modem 127.0.0.1:%d" % self.second_port)
-        if hasattr(self, "write_host_def"):
-            self.write_host_def(*lines)
-        else:
-            with open(os.path.join(self.dir, "HOST.DEF"), "w", newline="\r\n") as f:
-                f.write("".join(line + "\n" for line in lines))
+        self.write_host_def("COM1 = modem 127.0.0.1:%d" % self.port, "COM2 = modem 127.0.0.1:%d" % self.second_port)
         self.process = None
         self.calls_log = None
         subprocess.run([os.path.join(SOURCE, "scripts", "run-board.sh"), os.path.dirname(BIN), "--lay-out"],
