@@ -17,8 +17,6 @@
 namespace core {
 namespace {
 
-// BASIC's "Internal error": a failure of the program itself rather than of a file.
-constexpr int kInternalError = 51;
 constexpr std::string_view kHeadlessArg = "--headless";
 
 }  // namespace

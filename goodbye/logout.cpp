@@ -21,7 +21,7 @@ namespace {
 
 // The caller left while being said goodbye to: the farewell is cut short, the call
 // is still booked.
-struct CallerGone {};
+struct CallerGone : core::ControlSignal {};
 
 std::string Today(Module& m) { return core::RecordDate(m); }
 

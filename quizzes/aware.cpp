@@ -155,7 +155,7 @@ void Aware(core::Module& m) {
   } catch (const core::BoardError& e) {
     LogError(m, e.code(), e.line());
   } catch (const std::exception&) {
-    LogError(m, 51, 0);  // a failure of the program itself
+    LogError(m, core::kInternalError, 0);
   }
   core::HandOver(m, kGamesMenu);
 }
