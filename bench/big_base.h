@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "messages/append_message.h"
 #include "messages/message_base.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/file_replace.h"
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "chat/chat_lines.h"
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/line.h"
@@ -33,7 +33,7 @@ constexpr size_t kLongestLine = 79;
 
 // The second caller's logon failed for good, or the line went: the second caller is
 // hung up and the main caller goes on in the main menu.
-struct SecondCallerGone {};
+struct SecondCallerGone : core::ControlSignal {};
 
 // The chat's sources of keys, in the order each pass looks at them.
 enum class Who { kLine1, kLine2, kLocal };

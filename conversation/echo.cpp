@@ -1,7 +1,7 @@
 #include "conversation/echo.h"
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/supervision.h"
 
 namespace conversation {

@@ -1,13 +1,12 @@
 #include "core/console.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/base/screen_text.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
@@ -256,8 +255,7 @@ void WaitForCallerToRead(Module& m) {
   if (IsLocalCall(m) || !m.callerLine) return;
   size_t unread = m.callerLine->Unread();
   if (unread <= kCallerWindow) return;
-  using Steady = std::chrono::steady_clock;
-  auto progress = Steady::now();
+  double progress = platform::SteadySeconds();
   const int keyboard = m.console.hasTerminal() ? m.console.keyboardFd() : -1;
   for (int guard = 0; guard < 100000; ++guard) {
     // A key typed meanwhile goes back to the routine sending the text, which looks
@@ -269,8 +267,8 @@ void WaitForCallerToRead(Module& m) {
     if (now <= kCallerWindow) return;
     if (now < unread) {
       unread = now;
-      progress = Steady::now();
-    } else if (std::chrono::duration<double>(Steady::now() - progress).count() >= kCallerReadPatience) {
+      progress = platform::SteadySeconds();
+    } else if (platform::SteadySeconds() - progress >= kCallerReadPatience) {
       return;
     }
     // What the system holds drains without a wake-up of its own: a short sleep that

@@ -2,10 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
 #include "core/platform/handover_exec.h"
@@ -28,7 +27,7 @@ size_t GetLength(std::string_view in) {
 // A field of the extension: a 32-bit length and its bytes.
 std::string_view TakeField(std::string_view& rest, const char* what) {
   if (rest.size() < 4 || GetLength(rest) > rest.size() - 4)
-    throw std::runtime_error(std::string("session block: ") + what + " cut short");
+    throw BoardError(kInternalError, std::string("session block: ") + what + " cut short");
   size_t n = GetLength(rest);
   std::string_view field = rest.substr(4, n);
   rest.remove_prefix(4 + n);
@@ -88,10 +87,9 @@ ExecFunction RealExec(Module& m) {
       if (hadTerminal) m.console.AttachTerminal();
       throw;
     }
-    int err = errno;
+    const int err = errno;
     if (hadTerminal) m.console.AttachTerminal();
-    errno = err;
-    return false;
+    return ExecOutcome{ErrorCodeForErrno(err)};
   };
 }
 
@@ -122,8 +120,8 @@ void PerformHandOver(Module& m, HandOverTarget target, const ExecFunction& exec)
           std::string kept = m.lines.saveForRestart(m);
           if (!kept.empty()) args.push_back(std::move(kept));
         }
-        if (exec(*program, block, args)) return;
-        code = errno == ENOENT ? kFileNotFound : ErrorCodeForErrno(errno);
+        code = exec(*program, block, args).errorCode;
+        if (code == 0) return;
       } catch (const std::exception& e) {
         // The block did not reach the next program (a memory file that could not be
         // made or written): the call takes the way a missing module file takes.

@@ -17,14 +17,19 @@ namespace core {
 // caller's last key was a carriage return, then the line layer's state.
 std::string SaveHandOverBlock(Module& m);
 // Puts a block written by SaveHandOverBlock back into `m` (state, type-ahead, lines).
-// Throws std::runtime_error for a malformed block.
+// Throws BoardError (51) for a malformed block.
 void RestoreHandOverBlock(Module& m, std::string_view block);
 
-// Starts `program` with `block` (none for a fresh start). Returns false, with errno
-// set, when it could not be started; true only for a stand-in that records it.
+// What an exec that came back tells: the board's error number for why the program
+// could not be started (53 when its file is gone), or 0 from a stand-in that only
+// recorded the start. A real exec that succeeds never comes back.
+struct ExecOutcome {
+  int errorCode = 0;
+};
+// Starts `program` with `block` (none for a fresh start).
 using ExecFunction =
-    std::function<bool(const std::filesystem::path& program, const std::optional<std::string>& block,
-                       const std::vector<std::string>& args)>;
+    std::function<ExecOutcome(const std::filesystem::path& program, const std::optional<std::string>& block,
+                              const std::vector<std::string>& args)>;
 // The real one: execve, the terminal given back first.
 ExecFunction RealExec(Module& m);
 

@@ -1,15 +1,14 @@
 #include "core/module.h"
 
-#include <signal.h>
-
 #include <exception>
-#include <filesystem>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/board_lines.h"
 #include "core/handover.h"
+#include "core/platform/node.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/platform/program_start.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
 #include "core/platform/handover_exec.h"
@@ -19,8 +18,6 @@
 namespace core {
 namespace {
 
-// BASIC's "Internal error": a failure of the program itself rather than of a file.
-constexpr int kInternalError = 51;
 constexpr std::string_view kHeadlessArg = "--headless";
 
 }  // namespace
@@ -93,8 +90,7 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ModuleBody& b
 
 int RunModule(int argc, char** argv, const ModuleInfo& info, const ProgramOptions& options,
               const ProgramBody& body) {
-  // A caller who hangs up mid-write must not kill the program: the carrier test sees it.
-  signal(SIGPIPE, SIG_IGN);
+  platform::IgnoreBrokenPipes();
   std::optional<std::string> block;
   std::string blockError;
   try {
@@ -115,13 +111,16 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ProgramOption
       passOn.emplace_back(kHeadlessArg);
     } else if (argv[i] == kFrontEndArg) {
       passOn.emplace_back(kFrontEndArg);
+    } else if (int node = platform::ParseNodeArg(argv[i]); node > 0) {
+      platform::SetNodeNumber(node);
+      passOn.emplace_back(argv[i]);
     } else {
       commandLine.emplace_back(argv[i]);
     }
   }
 
   SessionState state;
-  platform::DosFiles files(std::filesystem::current_path());
+  platform::DosFiles files(platform::StartDirectory());
   platform::RealClock clock;
   platform::LocalConsole console;
   if (!headless) console.AttachTerminal();

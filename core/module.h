@@ -14,6 +14,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/module_files.h"
@@ -39,14 +40,21 @@ struct HandOverTarget {
   int line = 0;  // source line that asked, for the error log when the file is missing
 };
 
+// The base of every exception that is a way out rather than a fault: a hand-over,
+// the end of the program, a start-over inside one. It is not a std::exception, so
+// no error handler takes it for a fault; a catch (...) on its way passes it on.
+struct ControlSignal {};
+
 // Thrown to leave the module for `target`; caught by the module runner.
-struct HandOverSignal {
+struct HandOverSignal : ControlSignal {
+  explicit HandOverSignal(HandOverTarget t) : target(std::move(t)) {}
   HandOverTarget target;
 };
 
 // Thrown to end the program (the sysop's emergency exit, a hand-over that found
 // nothing to start).
-struct ProgramEnd {
+struct ProgramEnd : ControlSignal {
+  explicit ProgramEnd(int s = 0) : status(s) {}
   int status = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "core/second_line.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/port_routines.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/port_routines.h"
 

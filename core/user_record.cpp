@@ -1,6 +1,6 @@
 #include "core/user_record.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 
 namespace core {

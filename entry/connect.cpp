@@ -1,6 +1,7 @@
+#include "core/node_table.h"
 #include "core/board_lines.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
@@ -38,6 +39,7 @@ void ConnectHandling(Wick& w) {
   core::PortContext& port = w.Port();
   StartCallClock(m);
   w.answeredAt = m.clock.Timer();
+  core::MarkNode(m, "WICK");
   if (m.s.viewCallerSwitch() > 0) {
     m.console.PrintLine("Connect" + core::Signed(m.s.baudRate()) + " baud at " + core::TimeText(m) + " on " +
                         core::DateText(m));

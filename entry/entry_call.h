@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/module.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 
 namespace entry {
@@ -69,7 +69,7 @@ void SendRaw(core::Module& m, std::string_view text);
 // The time of day "hh:mm:ss", the date "mm-dd-yyyy" and the record date "YYMMDD".
 std::string TodayYYMMDD(core::Module& m);
 
-// The century rule of record dates (core/numbers.h).
+// The century rule of record dates (core/base/numbers.h).
 using core::DateBefore;
 using core::FourDigitYear;
 // Today plus four months, as the expiry date is kept: "YYMMDD" with today's day.

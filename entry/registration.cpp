@@ -4,15 +4,16 @@
 #include <string>
 #include <string_view>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/user_record.h"
 #include "entry/logon.h"
 #include "entry/screening.h"
 #include "entry/show_text_file.h"
+#include "entry/system_def.h"
 #include "entry/welcome.h"
 
 namespace entry {
@@ -268,6 +269,7 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
   core::UserFile users(m.files);
   long record = 0;
   bool taken = false;
+  bool firstUser = false;
   std::optional<core::BoardError> failed;
   {
     // A caller on another node may have registered meanwhile, even under this very
@@ -276,6 +278,7 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
     platform::RecordLock lock = users.LockAll();
     taken = NameTaken(m, s.firstName(), s.lastName());
     if (!taken) {
+      firstUser = users.RecordCount() == 0;
       record = core::findFreeRecord(users, call.userTemplate, s);
       try {
         users.Write(record, call.userTemplate);
@@ -295,6 +298,10 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
     RefuseApplication(m, call);
   }
   core::Send(m, "For faster logins, Use --> " + s.firstName() + " " + s.lastName() + "," + core::Bare(record));
+  if (firstUser) {
+    NameTheSysop(m.files, s, s.firstName(), s.lastName());
+    core::Send(m, "You are the first user of this board, and so its sysop.");
+  }
   for (int i = 5; i <= 13; ++i) s.userText[size_t(i)].clear();
   s.userRecordNumber() = int16_t(record);
   core::loadUserRecord(call.userDef, users, record, s);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "entry/show_text_file.h"

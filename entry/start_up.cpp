@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/board_lines.h"
 #include "core/console.h"
 #include "core/handover.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"

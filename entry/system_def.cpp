@@ -3,9 +3,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
+#include "core/platform/file_replace.h"
 
 namespace entry {
 
@@ -43,6 +44,27 @@ SystemDefRead ReadSystemDef(const platform::DosFiles& files, core::SessionState&
     throw;
   }
   return SystemDefRead::kComplete;
+}
+
+bool NameTheSysop(const platform::DosFiles& files, core::SessionState& s, std::string_view first,
+                  std::string_view last) {
+  constexpr size_t kFirstNameLine = 3, kLastNameLine = 4;  // from 0
+  if (!files.Exists("SYSTEM.DEF")) return false;
+  std::vector<std::string> lines = platform::ReadTextLines(files, "SYSTEM.DEF");
+  if (lines.size() <= kLastNameLine) return false;  // a file cut short names no sysop to change
+  if (core::RightTrim(lines[kFirstNameLine]) == first && core::RightTrim(lines[kLastNameLine]) == last)
+    return false;
+  lines[kFirstNameLine] = std::string(first);
+  lines[kLastNameLine] = std::string(last);
+  {
+    platform::TextWriter out(files, "SYSTEM.$$$", platform::TextWriter::kOutput);
+    for (const std::string& line : lines) out.PrintLine(line);
+    out.Close();
+  }
+  platform::ReplaceFile(files, "SYSTEM.$$$", "SYSTEM.DEF");
+  s.systemText[3] = std::string(first);
+  s.systemText[4] = std::string(last);
+  return true;
 }
 
 std::optional<CommandLine> ParseCommandLine(std::string_view line) {

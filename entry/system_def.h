@@ -51,6 +51,14 @@ enum class SystemDefRead { kComplete, kMissing, kCutShort };
 SystemDefRead ReadSystemDef(const platform::DosFiles& files, core::SessionState& state,
                             SystemDef& def);
 
+// The first user of a board is its sysop: SYSTEM.DEF's sysop lines (4 and 5, the
+// first and last name) are made to name them, and the session's copy with them, so
+// that mail to the sysop, the chat and the name check all mean the same person.
+// The rest of the file is kept line for line. False when the file already names
+// them or there is no SYSTEM.DEF to change.
+bool NameTheSysop(const platform::DosFiles& files, core::SessionState& state, std::string_view first,
+                  std::string_view last);
+
 // PORT BAUD EVENTTIME LOGON, split at single blanks.
 struct CommandLine {
   int port = 0;

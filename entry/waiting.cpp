@@ -1,8 +1,7 @@
-#include <cstdio>
-
+#include "core/node_table.h"
 #include "core/board_lines.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/line.h"
@@ -95,9 +94,10 @@ void RunBatchFile(Module& m) {
 
 // A minute of the day as the clock shows it, "hh:mm".
 std::string MinuteText(int minute) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", (minute / 60) % 24, minute % 60);
-  return text;
+  const int hour = (minute / 60) % 24;
+  minute %= 60;
+  return std::string(hour < 10 ? "0" : "") + std::to_string(hour) + (minute < 10 ? ":0" : ":") +
+         std::to_string(minute);
 }
 
 void SleepScreen(Wick& w, double& blankAt) {
@@ -134,6 +134,7 @@ void WaitingLoop(Wick& w) {
   Module& m = w.m;
   core::ModemInit(w.Port());
   core::SyncChannels(m);
+  core::MarkNodeWaiting(m);
   double blankAt = 0;
   StatusScreen(w, blankAt);
   bool blanked = false;

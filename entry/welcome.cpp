@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"

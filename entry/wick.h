@@ -73,9 +73,9 @@ void LoadConfiguration(Wick& w, bool messages);
 core::ModemBlock ModemBlockOf(const SystemDef& def);
 
 // Thrown to start over at the port set-up and the waiting loop.
-struct StartOver {};
+struct StartOver : core::ControlSignal {};
 // Thrown to start over as at program start (after the batch job).
-struct RestartProgram {};
+struct RestartProgram : core::ControlSignal {};
 
 // The current minute of the day.
 int CurrentMinute(core::Module& m);

@@ -2,7 +2,7 @@
 
 #include "core/base/screen_text.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"

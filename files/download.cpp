@@ -1,7 +1,8 @@
 #include <utility>
 
+#include "core/node_table.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
@@ -161,7 +162,7 @@ void PackedCopies::Remove(std::string_view dosName) {
 }
 
 std::string BatchListName(Module& m) {
-  return m.s.systemText[14] + "DLFILE." + core::Bare(m.s.userRecordNumber());
+  return core::NodeWorkDir(m) + "DLFILE." + core::Bare(m.s.userRecordNumber());
 }
 
 void QueueForBatch(Module& m, FileVisit& v, const std::vector<std::string>& files) {

@@ -1,6 +1,6 @@
 #include "files/protocols.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 
 namespace files {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform_fwd.h"
+#include "core/platform/dos_names.h"
 
 namespace files {
 

@@ -1,7 +1,7 @@
 #include "files/wfiles.h"
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
 
@@ -68,11 +68,6 @@ core::ModuleInfo FilesInfo() {
   info.name = "File Transfers";
   info.errorTitle = "File Transfer Error";
   return info;
-}
-
-const AreaStyle& FilesStyle() {
-  static const AreaStyle style = MakeStyle(true);
-  return style;
 }
 
 void FileTransfers(Module& m) {

@@ -85,7 +85,4 @@ AreaNext Upload(core::Module& m, FileVisit& v);
 // At module start: the private files waiting for the caller, from PUPLOAD.LOG.
 void WaitingFilesNotice(core::Module& m);
 
-// The file module's texts for the area tree.
-const AreaStyle& FilesStyle();
-
 }  // namespace files

@@ -1,9 +1,9 @@
 #include "goodbye/logout.h"
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/board_lines.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/line.h"
@@ -21,7 +21,7 @@ namespace {
 
 // The caller left while being said goodbye to: the farewell is cut short, the call
 // is still booked.
-struct CallerGone {};
+struct CallerGone : core::ControlSignal {};
 
 std::string Today(Module& m) { return core::RecordDate(m); }
 

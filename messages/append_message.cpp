@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/notices.h"
 #include "messages/text_records.h"
@@ -24,6 +24,25 @@ void Add(AppendPlan& plan, std::string_view file, size_t recordLength, long reco
 }
 
 }  // namespace
+
+long MendCopyTail(platform::DosFiles& files, std::string_view name) {
+  if (!files.IsFile(name)) return 0;
+  platform::RecordFile copy(files, name, kMessageRecordLength);
+  const long last = copy.RecordCount();
+  // The last record that begins with the soft line end is the last header (text
+  // records never begin with it); a message is never longer than this.
+  const long lowest = std::max(1L, last - kMaxMessageRecords);
+  long header = last;
+  while (header >= lowest && copy.Get(header)[0] != kSoftLineEnd) --header;
+  if (header < lowest) return 0;  // no header near the end: not a copy file to mend
+  long count = MessageHeader(copy.Get(header)).recordCount();
+  long keep = count < 1 || header + count - 1 > last ? header - 1 : header + count - 1;
+  // A torn last record (a part of 250 bytes) goes too.
+  if (keep == last && copy.Length() == uint64_t(last) * kMessageRecordLength) return 0;
+  copy.Truncate(keep);
+  copy.Flush();
+  return last - keep;
+}
 
 long CopyRecordCount(uint64_t length, size_t recordLength) {
   if (length < recordLength) return 0;
@@ -93,20 +112,23 @@ AppendPlan PlanAppend(platform::DosFiles& files, const MessageDirs& dirs,
 
   Add(plan, msgPath, kMessageRecordLength, 1,
       BlankRecord(EditorBaseHeader(n, level), kMessageRecordLength));
+  std::string netText;
   for (long i = 0; i < t; ++i) {
     std::string record = BlankRecord(text[static_cast<size_t>(i)], kMessageRecordLength);
     Add(plan, msgPath, kMessageRecordLength, h + 1 + i, record);
-    Add(plan, netPath, kMessageRecordLength, netCount + 2 + i, record);
+    netText += record;
   }
   MessageHeader header = BuildHeader(message, n, level, stem, t);
   Add(plan, msgPath, kMessageRecordLength, h, header.bytes());
   Add(plan, msgPath, kMessageRecordLength, h + t + 1, EndMarkerRecord());
 
+  // The network copy, header and text, in one write once the message stands in the
+  // base: the copy file never holds text without its header in front.
   MessageHeader netHeader = header;
   std::string tag = message.replyReference.empty() ? "+GLW " : "+GLWr ";
   tag += message.networkName + "+";
   netHeader.set(MessageHeader::kOriginTagField, tag);
-  Add(plan, netPath, kMessageRecordLength, netCount + 1, netHeader.bytes());
+  Add(plan, netPath, kMessageRecordLength, netCount + 1, netHeader.bytes() + netText);
 
   if (!message.privateMail) {
     NewMessageNotice notice = BuildNotice(message, n, level, stem);
@@ -159,7 +181,11 @@ void ApplyWrites(platform::DosFiles& files, MessageBase& base, const AppendPlan&
       if (!slot) slot = std::make_unique<platform::RecordFile>(files, w.file, w.recordLength);
       file = slot.get();
     }
-    file->Put(w.record, w.bytes);
+    if (w.bytes.size() > w.recordLength) {
+      file->PutRecords(w.record, w.bytes);
+    } else {
+      file->Put(w.record, w.bytes);
+    }
   }
   if (count == plan.writes.size()) base.SetCount(plan.number);
   if (flush) {
@@ -189,6 +215,9 @@ long AppendMessage(platform::DosFiles& files, const MessageDirs& dirs,
   shared.push_back(platform::RecordLock::Whole(files, BaseFileName(dirs.netDir, stem, ".NET")));
   if (message.addresseeNumber > 0 && files.Exists("USER.DAT"))
     shared.push_back(core::UserFile(files).LockRecord(message.addresseeNumber));
+  // A save broken off before (a killed program) may have left part of a message at
+  // the copy's end; the network-mail module would take it for a message.
+  MendCopyTail(files, BaseFileName(dirs.netDir, stem, ".NET"));
   AppendPlan plan = PlanAppend(files, dirs, *base, message);
   ApplyWrites(files, *base, plan);
   return plan.number;

@@ -61,6 +61,11 @@ struct AppendPlan {
   std::vector<RecordWrite> writes;
 };
 
+// Cuts a base's .NET copy file back to its last whole message, when a save broken
+// off part way left text without its header, a header without all its text, or a
+// torn record at its end. Returns the records cut.
+long MendCopyTail(platform::DosFiles& files, std::string_view name);
+
 // The record count of a copy file: its length over the record length, to the
 // nearest whole number; 0 below one record.
 long CopyRecordCount(uint64_t length, size_t recordLength);

@@ -1,6 +1,6 @@
 #include "messages/catalogue.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/session_state.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/local_console.h"
 #include "messages/entry.h"
 #include "messages/message_records.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/supervision.h"
 #include "messages/entry.h"

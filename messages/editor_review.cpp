@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "messages/entry.h"
 #include "messages/message_base.h"
 #include "messages/message_records.h"
@@ -34,10 +34,11 @@ class TextDisplay {
         zeroRecord = true;
         break;
       }
-      // Padding at a record's end is no text; the join puts one blank between.
+      // Padding at a record's end is no text; the join puts one blank before each
+      // record, the first one too.
       std::string before = core::RightTrim(buffer_);
       std::string text = core::RightTrim(record);
-      buffer_ = before.empty() ? text : before + " " + text;
+      buffer_ = before + " " + text;
       m.key.clear();
       m.abortCheck = 1;
       Cut(false);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
@@ -107,14 +107,18 @@ bool Addressing(Editor& e) {
   core::Module& m = e.m;
   core::SessionState& s = m.s;
   if (s.expertMode() == 0) core::Send(m, s.attr(7));
-  if (s.userInfo[2] == "E" && !AddresseeForced(s)) {
+  // A new message never answers another. Under a restriction that names the
+  // addressee, the addressee stays; the message is still no reply.
+  const bool newMessage = s.userInfo[2] == "E";
+  const bool forcedAddressee = newMessage && AddresseeForced(s) && !s.userInfo[5].empty();
+  if (newMessage) {
     s.userCount[3] = 0;
-    s.userInfo[5].clear();
+    if (!forcedAddressee) s.userInfo[5].clear();
   }
   core::Send(m, s.attr(11) + "Message will be stored in: " + BaseName(e));
   core::Send(m, "");
   e.draft.stamp = Stamp(m);
-  if (e.replyFlag()) {
+  if (e.replyFlag() || forcedAddressee) {
     TakePreset(e);
     return true;
   }

@@ -2,9 +2,9 @@
 // writes, and where the caller goes afterwards.
 #include <string>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
 #include "core/supervision.h"
@@ -100,7 +100,15 @@ bool KeepMessageThrough(Editor& e, std::string_view notice, const std::function<
   }
 }
 
-core::ModuleInfo EntryInfo() { return core::ModuleInfo{"MESSAGE ENTRY", "Message Entry Error"}; }
+core::ModuleInfo EntryInfo() {
+  core::ModuleInfo info{"MESSAGE ENTRY", "Message Entry Error"};
+  // The error number and line, who, the date and the base.
+  info.errorLine = [](core::Module& m, int code, int line) {
+    return m.info.errorTitle + core::Printed(code) + " line" + core::Printed(line) + " by " + m.s.firstName() +
+           " " + m.s.lastName() + " on " + core::DateText(m) + m.errorText;
+  };
+  return info;
+}
 
 bool PostingAllowed(Editor& e) {
   core::SessionState& s = e.m.s;
@@ -108,8 +116,9 @@ bool PostingAllowed(Editor& e) {
     return Refuse(e, "Unregistered callers not allowed to post messages", 3);
   // A public message needs the base it was asked for in; without one its files would
   // have no name.
-  if (e.mode == Mode::kPublic && core::Trim(BaseName(e)).empty() && s.macroMode() != 4 &&
-      s.macroMode() != 6 && s.macroMode() != 8)
+  const bool forcedMode = s.macroMode() == 4 || s.macroMode() == 6 || s.macroMode() == 8;
+  if (e.mode == Mode::kPublic && !forcedMode &&
+      (core::Trim(BaseName(e)).empty() || core::RightTrim(BaseName(e)) == "INDEX"))
     return Refuse(e, "No message base chosen - choose one in the message menu first.", 2);
   const std::string sysop = s.systemText[3] + " " + s.systemText[4];
   switch (s.macroMode()) {
@@ -151,6 +160,14 @@ bool PostingAllowed(Editor& e) {
 
 void EnterMessage(core::Module& m) {
   Editor e(m);
+  // The modes turn the base into MAIL or WITNESS for the message only: whichever
+  // way the module is left (a hand-over, an error, a lost caller), the caller goes
+  // back with the base the module was entered from.
+  struct RestoreBase {
+    std::string& slot;
+    const std::string enteredFrom;
+    ~RestoreBase() { slot = enteredFrom; }
+  } restore{BaseName(e), BaseName(e)};
   e.mode = ModeOf(m.s);
   m.errorText = " " + BaseName(e);
   ShowStatusLine(e);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "messages/entry.h"
@@ -50,12 +50,27 @@ bool PlainFileName(std::string_view name) {
   return platform::IsDosName(name) && name.find("..") == std::string_view::npos;
 }
 
+// A line from a file or an upload as a message may hold it: a NUL would read back
+// as a damaged record and other control bytes work on the reader's terminal; a tab
+// is a blank. The line ends are the reader's own.
+std::string PrintableText(std::string_view text) {
+  std::string line;
+  for (char c : text) {
+    if (c == '\t') {
+      line += ' ';
+    } else if (static_cast<unsigned char>(c) >= 32 && c != 127) {
+      line += c;
+    }
+  }
+  return line;
+}
+
 // The file's lines into the message, each shown as it is read.
 void ReadLines(Editor& e, const std::string& path) {
   core::Module& m = e.m;
   platform::TextReader in(m.files, path);
   while (!in.Eof()) {
-    std::string line = in.LineInput();
+    std::string line = PrintableText(in.LineInput());
     core::Send(m, line);
     m.lineCount = 0;
     std::string stored = line + " ";
@@ -177,7 +192,7 @@ void AsciiUpload(Editor& e) {
   bool full = false;
   for (;;) {
     core::LineInput(m);
-    const std::string& line = m.inputLine;
+    const std::string line = PrintableText(m.inputLine);
     std::string word = core::Upper(line);
     if (word == "END" || word == "QUIT") return;
     // A full table takes nothing more; the rest of the upload is read and dropped

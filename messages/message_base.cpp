@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/text_records.h"
 
@@ -263,10 +263,17 @@ bool Unreadable(const MessageHeader& header) {
          header.recordCount() < 1;
 }
 
+bool NamesCaller(std::string_view nameField, std::string_view fullName) {
+  std::string name = core::RightTrim(nameField.substr(0, 36));
+  name = core::RightTrim(name.substr(0, name.find(',')));
+  std::string caller = core::Trim(fullName);
+  return !caller.empty() && name == caller;
+}
+
 void CountReading(MessageHeader& header, std::string_view readerName,
                   std::string_view dateMmDdYy) {
   long times = header.timesRead() + 1;
-  if (header.to().find(readerName) != std::string::npos &&
+  if (NamesCaller(header.to(), readerName) &&
       header.received().compare(0, 6, "[sent]") == 0) {
     header.set(MessageHeader::kReceived, 8, dateMmDdYy);
   }

@@ -124,9 +124,14 @@ void UpdateLastRead(platform::DosFiles& files, std::string_view messageDir,
 // A header that is no message header at all (a torn or overwritten record).
 bool Unreadable(const MessageHeader& header);
 
+// Whether a To or From field names `fullName` ("FIRST LAST"): the field's name part,
+// up to its ",number", is that whole name. A blank name (a caller without a user
+// record) is named by no field, and "ANN LEE" is not "ANN LEEDS".
+bool NamesCaller(std::string_view nameField, std::string_view fullName);
+
 // Counts one display of a message: times read plus one; when the reader is the
-// addressee and the message still says "[sent]", the date of this reading
-// (mm-dd-yy) in its place.
+// addressee (NamesCaller) and the message still says "[sent]", the date of this
+// reading (mm-dd-yy) in its place.
 void CountReading(MessageHeader& header, std::string_view readerName,
                   std::string_view dateMmDdYy);
 

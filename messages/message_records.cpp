@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/fixed_field.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 
 namespace messages {
 

@@ -3,13 +3,16 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/supervision.h"
 #include "messages/catalogue.h"
 #include "messages/reader_routines.h"
 
 namespace messages::reader {
 namespace {
+
+// Directories nest to any depth; a catalogue of more sections than this is not one.
+constexpr size_t kMostSections = 1000;
 
 int Width(Session& r) { return r.s.terminalWidth() > 0 ? r.s.terminalWidth() : 80; }
 
@@ -134,6 +137,29 @@ std::optional<Next> Interpret(Session& r, std::string answer) {
 }
 
 }  // namespace
+
+bool BaseChoosable(Session& r) {
+  platform::DosFiles& files = r.m.files;
+  const std::string stem = CurrentStem(r);
+  auto open = [&](const BaseEntry& e) { return MayEnter(e, r.s.accessLevel(), r.s.genderClass()); };
+  // The global read offers every base open to the caller wherever it stands; a reply
+  // made there comes back to it.
+  if (NextAction(r.s) == "G") {
+    for (const BaseEntry& e : AllEntries(files))
+      if (e.isBase() && e.name == stem && open(e) && !Reserved(e)) return true;
+  }
+  // Otherwise the base lies in a section the caller can walk to from the top.
+  std::vector<std::string> sections{std::string(kTopSection)};
+  for (size_t i = 0; i < sections.size() && i < kMostSections; ++i) {
+    for (const BaseEntry& e : ListSection(files, sections[i])) {
+      if (!open(e)) continue;
+      if (e.isBase() && e.name == stem) return !Reserved(e);
+      if (e.isDirectory() && std::find(sections.begin(), sections.end(), e.name) == sections.end())
+        sections.push_back(e.name);
+    }
+  }
+  return false;
+}
 
 std::string MenuBanner(Session& r) {
   long n = core::RoundHalfEven((Width(r) - 22) / 2.0);

@@ -1,5 +1,5 @@
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
@@ -125,6 +125,13 @@ Next ModuleEntry(Session& r) {
   if (r.s.userRecordNumber() == 0) return Next::kCatalogue;
   long count = TakeNewMessageCount(r);
   if (count != 0) ListNewMessages(r, count);
+  // The base comes from the session, which other modules write too: a base the
+  // caller could not have chosen here (the private mail, the witness base, the
+  // notices, one behind a closed directory) is not opened.
+  if (!CurrentStem(r).empty() && !BaseChoosable(r)) {
+    r.s.messageBaseName().clear();
+    NextAction(r.s).clear();
+  }
   if (CurrentStem(r).empty()) {
     DirectoryPath(r.s).clear();
     Section(r.s) = std::string(kTopSection);

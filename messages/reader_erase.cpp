@@ -1,15 +1,17 @@
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "messages/reader_routines.h"
 
 namespace messages::reader {
 namespace {
 
-// The sysop, the base's co-sysop, and the message's sender and addressee.
+// The sysop, the base's co-sysop, and the message's sender and addressee, each by
+// the whole name; a caller without a user record changes nothing.
 bool MayChange(Session& r, const MessageHeader& h) {
+  if (r.s.userRecordNumber() == 0) return false;
   std::string name = CallerName(r);
-  return r.s.accessLevel() == 9 || name == core::RightTrim(CoSysop(r.s)) ||
-         h.to().find(name) != std::string::npos || h.from().find(name) != std::string::npos;
+  return r.s.accessLevel() == 9 || name == core::RightTrim(CoSysop(r.s)) || NamesCaller(h.to(), name) ||
+         NamesCaller(h.from(), name);
 }
 
 }  // namespace

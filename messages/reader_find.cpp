@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "messages/reader_routines.h"
 
 namespace messages::reader {
@@ -12,7 +12,12 @@ struct Field {
   size_t length;
 };
 
+// A name search answered with Return looks for the caller by the whole name; the
+// field letter then carries a mark, so that the search resumes the same way.
+constexpr char kYourself = '=';
+
 std::optional<Field> SearchedField(std::string_view letter) {
+  if (letter.size() == 2 && letter[1] == kYourself) letter.remove_suffix(1);
   if (letter == "T") return Field{MessageHeader::kTo, 36};
   if (letter == "F") return Field{MessageHeader::kFrom, 36};
   if (letter == "S") return Field{MessageHeader::kSubject, 70};
@@ -32,6 +37,8 @@ bool Examine(Session& r) {
   SearchFirst(s) += 1;
   r.reading = Reading{};
   const std::string& text = SearchText(s);
+  const bool yourself = SearchField(s).size() == 2;
+  const std::string caller = s.userRecordNumber() > 0 ? CallerName(r) : std::string();
   bool found = false;
   MessageBase& base = *r.base;
   const long count = base.count();
@@ -43,9 +50,8 @@ bool Examine(Session& r) {
     if (at < 2 || at > records) continue;
     MessageHeader h(base.msg().Get(at));
     if (Unreadable(h) || (Erased(h) && s.accessLevel() < 7)) continue;
-    if (core::RightTrim(GetField(h.bytes(), field->offset, field->length)).find(text) ==
-        std::string::npos)
-      continue;
+    std::string value = core::RightTrim(GetField(h.bytes(), field->offset, field->length));
+    if (yourself ? !NamesCaller(value, caller) : value.find(text) == std::string::npos) continue;
     found = true;
     CurrentMessage(s) = static_cast<int32_t>(n);
     Shown shown = ShowMessage(r, n);
@@ -74,10 +80,14 @@ bool Find(Session& r) {
   SearchText(s).clear();
   SearchField(s).clear();
   std::string text;
+  std::string letter = k;
   if (k == "T" || k == "F") {
     core::Send(m, "");
     text = AskLine(r, "Enter Name (CR = yourself):  ");
-    if (text.empty()) text = CallerName(r);
+    if (text.empty()) {
+      text = CallerName(r);
+      letter += kYourself;
+    }
   } else if (k == "S") {
     core::Send(m, "");
     text = AskLine(r, "Enter Subject  ");
@@ -87,7 +97,7 @@ bool Find(Session& r) {
   } else {
     return false;
   }
-  SearchField(s) = k;
+  SearchField(s) = letter;
   SearchText(s) = text;
   return Examine(r);
 }

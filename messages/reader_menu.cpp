@@ -1,5 +1,5 @@
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
 #include "messages/reader_routines.h"

@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/supervision.h"
 #include "messages/reader_routines.h"
 #include "messages/text_records.h"
@@ -130,11 +130,13 @@ bool GlobalNavigation(Session& r) {
 
 // The prompt after a message; true when the caller quit the global read there.
 bool AfterMessage(Session& r) {
+  if (GlobalFlag(r.s) != 1) {
+    ReplyQuestion(r);
+    return false;
+  }
   if (r.s.userRecordNumber() == 0 || ReadOnly(r) || r.s.macroMode() > 0) return false;
   core::Send(r.m, "");
-  if (GlobalFlag(r.s) == 1) return GlobalNavigation(r);
-  ReplyQuestion(r);
-  return false;
+  return GlobalNavigation(r);
 }
 
 }  // namespace
@@ -211,7 +213,8 @@ Shown ShowMessage(Session& r, long n) {
   if (h.hasOriginTag()) subject = core::RightTrim(GetField(h.bytes(), MessageHeader::kPath, 19)) + "   " + subject;
   UpdateLastRead(m.files, MessageDir(s), CurrentStem(r), s.userRecordNumber(), n, base.count());
   core::Send(m, subject);
-  CountReading(h, CallerName(r), TodayShort(r));
+  // A caller without a user record is nobody's addressee.
+  CountReading(h, s.userRecordNumber() > 0 ? CallerName(r) : std::string(), TodayShort(r));
   base.WriteHeader(record, h);
   core::Send(m, "");
 
@@ -240,6 +243,7 @@ Shown ShowMessage(Session& r, long n) {
 
 void ReplyQuestion(Session& r) {
   if (r.s.userRecordNumber() == 0 || ReadOnly(r) || r.s.macroMode() > 0) return;
+  core::Send(r.m, "");
   if (AskYes(r, "Reply?  (" + r.s.attrHighlight() + "Y/N" + r.s.attrNormal() + ") ")) {
     Reply(r);
   } else {

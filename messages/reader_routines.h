@@ -15,6 +15,12 @@ Next ModuleEntry(Session& r);
 // reader_catalogue.cpp: the catalogue listing and the base prompt.
 Next CatalogueAndBasePrompt(Session& r, bool descriptions);
 
+// reader_catalogue.cpp: whether the current base is one the caller could have
+// chosen at the base prompt: open to the caller, not a reserved name, and in a
+// section reached from the top through directories open to the caller (or, coming
+// back from a reply in the global read, anywhere the global read goes).
+bool BaseChoosable(Session& r);
+
 // reader_catalogue.cpp: the "< WICK Message Menu >" rule.
 std::string MenuBanner(Session& r);
 
@@ -33,8 +39,8 @@ Next ReadPrompt(Session& r);
 enum class Shown { kShown, kAbort, kSkip, kQuit, kUnreadable };
 // Header, counting, text with the key checks; `n` is the current message.
 Shown ShowMessage(Session& r, long n);
-// The after-message prompt of ordinary reading and of a search; does not come back
-// when the caller replies.
+// The after-message prompt of ordinary reading and of a search (an empty line, then
+// the reply question); does not come back when the caller replies.
 void ReplyQuestion(Session& r);
 // The reply: hands over to the editor with the next-action letter.
 void Reply(Session& r);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
 #include "core/supervision.h"

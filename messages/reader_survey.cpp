@@ -1,5 +1,5 @@
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "messages/reader_routines.h"
 
 namespace messages::reader {

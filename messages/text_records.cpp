@@ -1,6 +1,6 @@
 #include "messages/text_records.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "messages/message_records.h"
 
 namespace messages {

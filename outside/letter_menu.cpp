@@ -1,9 +1,9 @@
 #include "outside/letter_menu.h"
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
 #include "core/handover.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/supervision.h"
 #include "messages/message_base.h"

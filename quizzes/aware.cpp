@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
@@ -155,7 +155,7 @@ void Aware(core::Module& m) {
   } catch (const core::BoardError& e) {
     LogError(m, e.code(), e.line());
   } catch (const std::exception&) {
-    LogError(m, 51, 0);  // a failure of the program itself
+    LogError(m, core::kInternalError, 0);
   }
   core::HandOver(m, kGamesMenu);
 }

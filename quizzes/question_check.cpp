@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 
 namespace quizzes {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 
 namespace quizzes {
 namespace {

@@ -1,6 +1,6 @@
 #include "quizzes/quiz_files.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 
 namespace quizzes {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <random>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
 #include "core/platform/record_lock.h"

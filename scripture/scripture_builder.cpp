@@ -4,7 +4,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/file_replace.h"
 #include "scripture/scripture_files.h"

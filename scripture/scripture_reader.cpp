@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 
 namespace scripture {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 
 namespace scripture {
 namespace {
@@ -25,11 +25,16 @@ size_t Find(std::string_view in, std::string_view what, size_t from) {
 // The verse number before the text is left out (digits typed find digits in the
 // text, never a verse number); the blank after it stays, so a word typed with a
 // leading blank still finds a verse's first word.
-void VerseText(std::string_view run, size_t marker, size_t end, std::string& into) {
-  into.clear();
+size_t VerseTextStart(std::string_view run, size_t marker, size_t end) {
   size_t at = marker + 1;
   while (at < end && run[at] == ' ') ++at;
   while (at < end && run[at] >= '0' && run[at] <= '9') ++at;
+  return at;
+}
+
+void VerseText(std::string_view run, size_t marker, size_t end, std::string& into) {
+  into.clear();
+  size_t at = VerseTextStart(run, marker, end);
   while (at < end) {
     const size_t blockEnd = std::min(end, (at / kBlockLength + 1) * kBlockLength);
     std::string_view piece = run.substr(at, blockEnd - at);
@@ -39,6 +44,35 @@ void VerseText(std::string_view run, size_t marker, size_t end, std::string& int
     at = blockEnd;
   }
 }
+
+// Looks through one book's verses for the word. A verse within one block is its bytes
+// there, without the padding after it: those are searched in place, from the next
+// match in the book on (one pass over the book, as a search of whole blocks); only a
+// verse that runs on into the next block is put together first.
+class VerseMatcher {
+ public:
+  VerseMatcher(std::string_view run, std::string_view wanted) : run_(run), wanted_(wanted) {}
+
+  bool Holds(size_t marker, size_t end) {
+    const size_t start = VerseTextStart(run_, marker, end);
+    const bool oneBlock = start >= end || start / kBlockLength == (end - 1) / kBlockLength;
+    // The text as shown ends in one blank: a word that ends in one needs it there.
+    if (oneBlock && wanted_.back() != ' ') {
+      size_t textEnd = end;
+      while (textEnd > start && run_[textEnd - 1] == ' ') --textEnd;
+      if (hit_ != npos && hit_ < start) hit_ = Find(run_, wanted_, start);
+      return hit_ != npos && hit_ + wanted_.size() <= textEnd;
+    }
+    VerseText(run_, marker, end, buffer_);
+    return Find(buffer_, wanted_, 0) != npos;
+  }
+
+ private:
+  std::string_view run_;
+  std::string_view wanted_;
+  size_t hit_ = 0;  // the next match at or after the verses looked at; npos: none left
+  std::string buffer_;
+};
 
 }  // namespace
 
@@ -55,7 +89,6 @@ WordSearchResult SearchWord(ScriptureFiles& sf, std::string_view word, int first
   WordSearchResult result;
   if (word.empty()) return result;
   const std::string wanted = core::Upper(word);
-  std::string verse;
 
   for (int b = firstBook; b <= lastBook; ++b) {
     if (steps.bookBegins) steps.bookBegins(b);
@@ -70,6 +103,7 @@ WordSearchResult SearchWord(ScriptureFiles& sf, std::string_view word, int first
     const std::string_view text(run);
 
     int chapters = 0;
+    VerseMatcher matcher(text, wanted);
     size_t marker = text.find(kVerseMarker);
     for (long i = 0; i < count; ++i) {
       if (steps.stop && steps.stop()) {
@@ -78,14 +112,13 @@ WordSearchResult SearchWord(ScriptureFiles& sf, std::string_view word, int first
       }
       // The verses whose markers stand in this block, each with all of its text.
       const size_t blockEnd = static_cast<size_t>(i + 1) * kBlockLength;
-      for (; marker != npos && marker < blockEnd; marker = text.find(kVerseMarker, marker + 1)) {
+      for (size_t next; marker != npos && marker < blockEnd; marker = next) {
+        next = text.find(kVerseMarker, marker + 1);
         if (marker + 1 < text.size() && text[marker + 1] == kChapterSign) {
           ++chapters;
           continue;
         }
-        const size_t next = text.find(kVerseMarker, marker + 1);
-        VerseText(text, marker, next == npos ? text.size() : next, verse);
-        if (Find(verse, wanted, 0) == npos) continue;
+        if (!matcher.Holds(marker, next == npos ? text.size() : next)) continue;
         const size_t markerBlock = marker / kBlockLength;
         const size_t offset = marker % kBlockLength;
         VerseFound v;

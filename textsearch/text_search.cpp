@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/binary_file.h"
 #include "core/platform/dos_names.h"
 

@@ -5,7 +5,7 @@
 #include "core/base/board_error.h"
 #include "core/base/screen_text.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
 #include "core/supervision.h"

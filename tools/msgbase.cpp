@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "messages/append_message.h"
 #include "messages/message_base.h"

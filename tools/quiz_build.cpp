@@ -1,16 +1,16 @@
 // quiz_build [--check SCRIPTDIR] SOURCE CATFILE: makes a category file of the
 // scripture quiz (CAT1.DAT .. CAT6.DAT) from its plain text source. With --check,
 // every question is first checked against the King James text in SCRIPTDIR (the
-// folder of KJV.IDX). The file is written under a temporary name and renamed when
-// complete, so a source with a fault leaves the old file as it was.
-#include <filesystem>
+// folder of KJV.IDX). The file is written under a temporary name and takes the old
+// one's place when complete, so a source with a fault leaves the old file as it was.
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/dos_files.h"
+#include "core/platform/file_replace.h"
 #include "quizzes/question_check.h"
 #include "quizzes/question_source.h"
 
@@ -72,26 +72,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!scriptDir.empty() && !Check(scriptDir, source, questions)) return 1;
-  const std::filesystem::path target = args[1];
-  std::filesystem::path temporary = target;
-  temporary += ".$$$";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << quizzes::CategoryFileBytes(questions);
-    out.close();
-    if (!out) {
-      std::cerr << "quiz_build: cannot write " << temporary.string() << "\n";
-      std::filesystem::remove(temporary);
-      return 1;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::cerr << "quiz_build: cannot rename " << temporary.string() << " to " << target.string() << ": "
-              << error.message() << "\n";
+  // The new file is written beside the old one under a DOS temporary name and put in
+  // its place in one step, made durable first.
+  const std::string target = args[1];
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string temporary = name.substr(0, name.find('.')) + ".$$$";
+  try {
+    platform::DosFiles files(folder);
+    platform::TextWriter out(files, temporary, platform::TextWriter::kOutput);
+    out.Print(quizzes::CategoryFileBytes(questions));
+    out.Close();
+    platform::ReplaceFile(files, temporary, name);
+  } catch (const core::BoardError& e) {
+    std::cerr << "quiz_build: cannot write " << target << ": " << e.what() << "\n";
     return 1;
   }
-  std::cout << questions.size() << " questions written to " << target.string() << "\n";
+  std::cout << questions.size() << " questions written to " << target << "\n";
   return 0;
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "scripture/scripture_builder.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/user_record.h"
 

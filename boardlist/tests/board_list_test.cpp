@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/dos_files.h"
 #include "core/tests/temp_dir.h"
 #include "tests/support/file_size_limit.h"

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "tests/support/dialogue.h"
 
 namespace conversation {

@@ -16,6 +16,7 @@ enum ErrorCode : int {
   kSubscriptOutOfRange = 9,
   kDeviceTimeout = 24,
   kDeviceFault = 25,
+  kInternalError = 51,  // a failure of the program itself, not of a file
   kBadFileNumber = 52,
   kFileNotFound = 53,
   kBadFileMode = 54,

@@ -34,6 +34,10 @@ void RealClock::IdlePoll(double maxSeconds) { Sleep(maxSeconds); }
 
 void RealClock::Pause(double seconds) { Sleep(seconds * pauseScale_); }
 
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 TestClock::TestClock(double secondsSinceMidnight, Date date)
     : now_(secondsSinceMidnight), date_(date) {}
 

@@ -42,6 +42,10 @@ class RealClock : public Clock {
   double pauseScale_ = 1.0;
 };
 
+// Seconds on the host's monotonic clock, for how long the host itself takes (a
+// caller's program draining its input): never board time, never scaled, never a test's.
+double SteadySeconds();
+
 // A clock that only moves when told to or when code waits on it.
 class TestClock : public Clock {
  public:

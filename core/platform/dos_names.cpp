@@ -121,8 +121,6 @@ uint64_t DosFiles::FileLength(std::string_view dosName, Where where) const {
   return uint64_t(st.st_size);
 }
 
-int DosFiles::FileAttributes(std::string_view dosName) const { return Attributes(HostPath(dosName)); }
-
 bool DosFiles::IsWithin(std::string_view dosName, std::string_view dosDir) const {
   if (dosDir.empty()) return false;
   std::error_code ec;

@@ -51,15 +51,14 @@ class DosFiles {
   // A file the board could start as a program (a module file, the batch job).
   bool IsRunnable(std::string_view dosName) const;
   uint64_t FileLength(std::string_view dosName, Where where = Where::current()) const;  // 53 when missing
-  // The DOS attributes of a file or directory; 0 when it is not there.
-  int FileAttributes(std::string_view dosName) const;
+  // MKDIR; a name already there is error 75.
+  void MakeDirectory(std::string_view dosName, Where where = Where::current());
   // True when the DOS directory `dosName` is `dosDir` or lies below it, as the host
   // resolves both (links and "..", another drive letter for the same place).
   bool IsWithin(std::string_view dosName, std::string_view dosDir) const;
 
   void Delete(std::string_view dosName, Where where = Where::current());                    // KILL; 53 when missing
   void Rename(std::string_view from, std::string_view to, Where where = Where::current());  // NAME; 53, 58
-  void MakeDirectory(std::string_view dosName, Where where = Where::current());             // MKDIR
   // Free bytes on the drive that holds `dosName` (a drive "C:" or any path on it).
   uint64_t FreeSpace(std::string_view dosName, Where where = Where::current()) const;
 

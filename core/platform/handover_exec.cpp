@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <stdexcept>
 
 #include "core/base/board_error.h"
 
@@ -38,7 +37,7 @@ std::optional<std::string> TakeSessionBlock(int& argc, char** argv) {
   int fd = -1;
   const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), fd);
   if (ec != std::errc() || end != arg.data() + arg.size() || fd < 0)
-    throw std::runtime_error("bad session descriptor argument");
+    throw core::BoardError(core::kInternalError, "bad session descriptor argument");
   for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
   argv[--argc] = nullptr;
   std::string block;
@@ -50,7 +49,7 @@ std::optional<std::string> TakeSessionBlock(int& argc, char** argv) {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      throw std::runtime_error(std::string("session block read: ") + std::strerror(err));
+      throw core::BoardError(core::ErrorCodeForErrno(err), std::string("session block read: ") + std::strerror(err));
     }
     if (r == 0) break;
     block.append(buf, size_t(r));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/base/board_error.h"
@@ -73,19 +74,24 @@ std::string RecordFile::GetRecords(long first, long count, Where where) const {
 }
 
 void RecordFile::Put(long n, std::string_view bytes, Where where) {
-  if (n < 1)
-    throw BoardError(core::kBadRecordNumber, path_.string() + ": record " + std::to_string(n), where);
-  std::string record(bytes.substr(0, recordLength_));
-  record.resize(recordLength_, '\0');
-  const off_t at = off_t(n - 1) * off_t(recordLength_);
-  // A write the disk cannot hold in full is taken back: what the record held
-  // before goes back in place and a file it extended gets its old length, so no
+  PutRecords(n, bytes.substr(0, recordLength_), where);
+}
+
+void RecordFile::PutRecords(long first, std::string_view bytes, Where where) {
+  if (first < 1)
+    throw BoardError(core::kBadRecordNumber, path_.string() + ": record " + std::to_string(first), where);
+  const long count = std::max<long>(1, long((bytes.size() + recordLength_ - 1) / recordLength_));
+  std::string records(bytes);
+  records.resize(size_t(count) * recordLength_, '\0');
+  const off_t at = off_t(first - 1) * off_t(recordLength_);
+  // A write the disk cannot hold in full is taken back: what the records held
+  // before goes back in place and a file they extended gets its old length, so no
   // torn record is left behind.
   const uint64_t lengthBefore = Length(where);
-  const std::string held = uint64_t(at) < lengthBefore ? GetRecords(n, 1, where) : std::string();
+  const std::string held = uint64_t(at) < lengthBefore ? GetRecords(first, count, where) : std::string();
   size_t put = 0;
-  while (put < recordLength_) {
-    const ssize_t w = ::pwrite(fd_, record.data() + put, recordLength_ - put, at + off_t(put));
+  while (put < records.size()) {
+    const ssize_t w = ::pwrite(fd_, records.data() + put, records.size() - put, at + off_t(put));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       const int err = w < 0 ? errno : ENOSPC;

@@ -43,6 +43,9 @@ class RecordFile {
   // past the end extends the file. A write that fails part-way (a full disk) is
   // undone before the error is thrown: the file is as it was.
   void Put(long n, std::string_view bytes, Where where = Where::current());
+  // Writes whole records from `first` on in one write (the last padded with zero
+  // bytes), undone as Put's when the disk cannot hold them all.
+  void PutRecords(long first, std::string_view bytes, Where where = Where::current());
   // Cuts the file to `records` whole records.
   void Truncate(long records, Where where = Where::current());
   void Flush(Where where = Where::current());

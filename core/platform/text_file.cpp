@@ -56,7 +56,6 @@ TextReader TextReader::FromText(std::string contents) {
 
 bool TextReader::Eof() const { return pos_ >= data_.size(); }
 
-std::string_view TextReader::Rest() const { return std::string_view(data_).substr(pos_); }
 
 std::string TextReader::LineInput(Where where) {
   if (Eof()) throw BoardError(core::kInputPastEnd, "input past end of file", where);

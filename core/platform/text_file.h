@@ -30,8 +30,6 @@ class TextReader {
   std::string InputItem(Where where = Where::current());
   // INPUT# of a number: as BASIC reads it; an item that is not a number reads as 0.
   double InputNumber(Where where = Where::current());
-  // Everything not yet read.
-  std::string_view Rest() const;
 
  private:
   TextReader() = default;

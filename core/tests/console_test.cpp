@@ -6,7 +6,7 @@
 
 #include "core/console.h"
 #include "core/handover.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/supervision.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/screen_check.h"

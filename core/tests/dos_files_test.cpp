@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/tests/temp_dir.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/must_run.h"

@@ -39,14 +39,39 @@ std::vector<std::string> Matches(const std::vector<std::string>& folders, const 
   return hits;
 }
 
+// What reaches the host: its file, process, terminal and time calls, and the board
+// directory's host paths (DosFiles::HostPath is for the platform layer).
+const std::regex& HostReach() {
+  static const std::regex host(
+      R"(#\s*include\s*<(filesystem|fstream|cstdio|chrono|thread|ctime|unistd\.h|fcntl\.h|dirent\.h|termios\.h)"
+      R"(|poll\.h|signal\.h|spawn\.h|sys/[a-z_]+\.h)>|std::filesystem|\bHostPath\s*\(|\bsignal\s*\()");
+  return host;
+}
+
 TEST(Layers, ModuleCodeReachesTheHostOnlyThroughThePlatform) {
-  const std::vector<std::string> modules = {"entry",  "messages",     "files",     "scripture",
-                                            "textsearch", "chat",   "goodbye",   "quizzes",
-                                            "conversation", "boardlist", "outside", "news"};
+  const std::vector<std::string> modules = {"entry",   "messages",     "files",     "scripture", "textsearch",
+                                            "chat",    "goodbye",      "quizzes",   "conversation",
+                                            "boardlist", "outside"};
+  EXPECT_THAT(Matches(modules, HostReach()), testing::IsEmpty());
+}
+
+TEST(Layers, TheSessionCoreReachesTheHostOnlyThroughThePlatform) {
+  // Still to move into the platform: the hand-over's exec and module lookup, and the
+  // program runs' host command lines.
+  const std::vector<std::string> pending = {"core/handover.h", "core/handover.cpp", "core/run_program.cpp"};
+  std::vector<std::string> hits;
+  for (const std::string& hit : Matches({"core"}, HostReach(), pending))
+    if (hit.rfind("core/platform/", 0) != 0 && hit.rfind("core/base/", 0) != 0) hits.push_back(hit);
+  EXPECT_THAT(hits, testing::IsEmpty());
+}
+
+TEST(Layers, TheToolsReachTheBoardsFilesOnlyThroughThePlatform) {
+  // A tool reads the text the sysop names on its command line and prints with the
+  // standard streams; the board's files it writes go through the platform.
   const std::regex host(
-      R"(#\s*include\s*<(filesystem|fstream|unistd\.h|fcntl\.h|dirent\.h|termios\.h|poll\.h|signal\.h|spawn\.h|sys/[a-z_]+\.h)>)"
+      R"(#\s*include\s*<(filesystem|unistd\.h|fcntl\.h|dirent\.h|poll\.h|signal\.h|spawn\.h|sys/[a-z_]+\.h)>)"
       R"(|std::filesystem|\bHostPath\s*\()");
-  EXPECT_THAT(Matches(modules, host), testing::IsEmpty());
+  EXPECT_THAT(Matches({"tools"}, host), testing::IsEmpty());
 }
 
 TEST(Layers, ThePlatformIncludesOnlyItselfAndTheBase) {

@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/line_state.h"
 #include "core/platform/serial_line.h"
 #include "core/platform/stdio_line.h"

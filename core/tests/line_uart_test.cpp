@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/platform/ports.h"
 #include "core/platform/uart.h"
 #include "core/serial_port.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/board_lines.h"
 #include "core/console.h"
 #include "core/handover.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/module.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/user_record.h"
 #include "entry/entry_call.h"

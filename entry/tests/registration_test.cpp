@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "entry/tests/entry_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -73,10 +73,10 @@ TEST_F(RegistrationTest, FirstRegistrationIsTheSysopInRecordOneByteForByte) {
   expected += core::PadRight("JOHN", 15) + core::PadRight("DOE", 15) + core::PadRight("SECRET", 10);
   expected += core::PadRight("1 MAIN ST", 20) + std::string(8, ' ') + core::PadRight("SPRINGFIELD", 15);
   expected += "IL" + core::PadRight("62701", 10) + core::PadRight("217-555-1234", 15);
-  expected += "80 24" "9" "0  " "0" "0  " "0  " "0" "0" "5" "0";  // 115..134
+  expected += "80 24" "9" "0  " "0" "0  " "0  " "0" "3" "5" "0";  // 115..134
   expected += "60 45 30 0  0  " + core::PadRight("0", 10) + " ";      // 135..160
   expected += "000000" "601231" "910530" "0" "1   ";                   // 161..183
-  expected += "0" "0 " "0" "0" "0" "0" "2" "0" "M" "P" "0";            // 184..195
+  expected += "0" "0 " "0" "1" "0" "0" "2" "0" "M" "P" "0";            // 184..195
   expected += std::string(32, ' ') + " $";
   ASSERT_EQ(expected.size(), 230u);
   EXPECT_EQ(d.ReadFile("USER.DAT"), expected);
@@ -137,6 +137,31 @@ TEST_F(RegistrationTest, TheFirstUserMayTakeTheSysopsName) {
   EXPECT_EQ(Register(Script{}).file, "WMENU.OVL");
   EXPECT_FALSE(Saw("That name is already registered"));
   EXPECT_EQ(Get(1).accessLevel(), 9);
+}
+
+// The first user becomes the sysop under the name they registered with, and
+// SYSTEM.DEF is made to name them, line for line otherwise. A later user (here the
+// second record) leaves the file as it is.
+TEST_F(RegistrationTest, TheFirstUserIsNamedTheSysopInSystemDef) {
+  const std::string head = "1\r\nTHE BOARD\r\nNET 1:1/1\r\n", tail = "C:\\FILES\\\r\n5\r\n";
+  d.dir.Write("SYSTEM.DEF", head + "JOHN\r\nSYSOP\r\n" + tail);
+  d.state.systemText[3] = "JOHN";
+  d.state.systemText[4] = "SYSOP";
+  EXPECT_EQ(Register(Script{}).file, "WMENU.OVL");
+  EXPECT_TRUE(Saw("You are the first user of this board, and so its sysop."));
+  EXPECT_EQ(d.ReadFile("SYSTEM.DEF"), head + "JOHN\r\nDOE\r\n" + tail);
+  EXPECT_EQ(d.state.systemText[3] + " " + d.state.systemText[4], "JOHN DOE");
+  EXPECT_FALSE(std::filesystem::exists(d.dir.path() / "SYSTEM.$$$"));
+}
+
+TEST_F(RegistrationTest, ALaterUserLeavesTheSysopInSystemDef) {
+  Put(1, User("ANN", "SYSOP", "PW", 9));
+  const std::string def = "1\r\nTHE BOARD\r\nNET 1:1/1\r\nANN\r\nSYSOP\r\nC:\\FILES\\\r\n";
+  d.dir.Write("SYSTEM.DEF", def);
+  EXPECT_EQ(Register(Script{}).file, "WMENU.OVL");
+  EXPECT_FALSE(Saw("so its sysop"));
+  EXPECT_EQ(d.ReadFile("SYSTEM.DEF"), def);
+  EXPECT_EQ(Get(2).accessLevel(), 1);
 }
 
 // Every answer that is asked again counts as a garbage key: a caller who never

@@ -20,7 +20,7 @@ TEST(SystemDefFile, DemoBoardReadsItemByItem) {
   EXPECT_EQ(s.portNumber(), 1);
   EXPECT_EQ(s.boardName(), "THE LAMPLIT DEMO BOARD");
   EXPECT_EQ(s.systemText[10], "C:\\SCRIPT\\");
-  EXPECT_EQ(s.commandLevel[1], 5);
+  EXPECT_EQ(s.commandLevel[1], 1);  // private mail ("P") is open to every member
   EXPECT_EQ(s.viewCallerSwitch(), 1);
   EXPECT_EQ(def.cursorStartLine, 6);
   EXPECT_EQ(def.DeviceName(), "COM1:2400,N,8,1");

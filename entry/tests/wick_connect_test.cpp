@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "entry/tests/wick_board.h"
 
 namespace {

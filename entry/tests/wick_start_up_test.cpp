@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "core/board_error.h"
+#include "core/base/board_error.h"
 #include "core/serial_port.h"
 #include "entry/tests/wick_board.h"
 

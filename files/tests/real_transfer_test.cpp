@@ -212,6 +212,43 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"KermitUp", false, 3, {"kermit", "-i", "-q", "-s", "GIFT.BIN"}, "GIFT.BIN"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Real senders against the upload's own folder: a Kermit send of two files under the
+// one name asked for keeps that name only (not the second file, not Kermit's backup),
+// and an upload cut off by a hang-up leaves no part of the file anywhere.
+TEST(RealUploadRefusals, AKermitPairKeepsTheOneNameAndAHangUpLeavesNothing) {
+  {
+    RealBoard b;
+    b.state.defaultProtocol() = 3;
+    b.state.fileXferGrant() = 5;
+    b.callerDir.Write("NEW1.TXT", "first\r\n");
+    b.callerDir.Write("NEW2.TXT", "second\r\n");
+    Caller c(b.callerFd, {"kermit", "-i", "-q", "-s", "NEW1.TXT", "NEW2.TXT"}, b.callerDir.path().string());
+    b.With(c, [&] { c.Upload("NEW1.TXT"); }, UploadOnce);
+    std::vector<std::string> uploads;
+    for (const auto& e : std::filesystem::directory_iterator(b.dir.path() / "FILES/UPLOADS"))
+      uploads.push_back(e.path().filename().string());
+    EXPECT_EQ(uploads, (std::vector<std::string>{"NEW1.TXT"}));
+    EXPECT_EQ(Log(b, "UPLOAD.LOG").size(), 1u);
+    EXPECT_EQ(b.User(1).uploadCount(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(b.dir.path() / "WORK"));
+  }
+  {
+    RealBoard b;
+    b.state.defaultProtocol() = 7;
+    b.state.fileXferGrant() = 5;
+    b.callerDir.Write("GIFT.BIN", EveryByte());
+    Caller c(b.callerFd, {"sx", "-k", "GIFT.BIN"}, b.callerDir.path().string());
+    c.stopAfter = 300;  // the board's acknowledgements: some 300 of the 1024 blocks are in
+    c.hangUp = true;
+    auto to = b.With(c, [&] { c.Upload("GIFT.BIN"); }, UploadOnce);
+    EXPECT_EQ(to.file, "WBYE.OVL");
+    EXPECT_FALSE(b.files.Exists("C:\\FILES\\UPLOADS\\GIFT.BIN"));
+    EXPECT_TRUE(std::filesystem::is_empty(b.dir.path() / "WORK"));
+    EXPECT_EQ(b.ReadFile("UPLOAD.LOG"), "");
+    EXPECT_EQ(b.User(1).uploadCount(), 0);
+  }
+}
+
 TEST(RealDownloadAbort, CtrlXOrAHangUpCountsAndLogsNothing) {
   for (bool hangUp : {false, true}) {
     RealBoard b;

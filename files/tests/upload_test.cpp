@@ -2,7 +2,7 @@
 // and the compression offer before a download.
 #include <set>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "files/tests/files_fixture.h"
 #include "files/transfer_log.h"
 

@@ -75,7 +75,7 @@ class SshTransfer(unittest.TestCase):
     def test_a_zmodem_download_arrives_byte_for_byte(self):
         with GatewayBoard() as board:
             # The psalm's place holds every byte value, telnet's IAC and CR NUL among them.
-            with open(os.path.join(board.dir, "FILES", "TEXTS", "PSALM23.TXT"), "wb") as f:
+            with open(os.path.join(board.dir, "INFO", "2", "PSALM23.TXT"), "wb") as f:
                 f.write(bytes(range(256)) * 64 + b"\r\0\r\n\xff\xff\r" * 100)
             c = SshCaller(board.ssh_port, board.known_hosts)
             c.expect(r"First & Last names:")
@@ -86,7 +86,7 @@ class SshTransfer(unittest.TestCase):
                 self.assertEqual(status, 0)
                 c.expect("You have Downloaded 1 files, Transfer complete!")
                 with open(os.path.join(got, "PSALM23.TXT"), "rb") as f:
-                    self.assertEqual(f.read(), board.file("FILES/TEXTS/PSALM23.TXT"))
+                    self.assertEqual(f.read(), board.file("INFO/2/PSALM23.TXT"))
             c.expect(r"Download Filename or \?:")
             c.close()
             self.assertFalse(board.has("-ERRORS-.ERR"))

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/tests/temp_dir.h"
 #include "messages/append_message.h"

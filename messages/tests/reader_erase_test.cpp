@@ -39,6 +39,37 @@ struct WhoCase {
   bool may;
 };
 
+// Sender and addressee are known by the whole name in the field (up to its
+// ",number"); a caller without a user record (named " ") is nobody's.
+TEST(ReaderErase, NamesCountWholeAndACallerWithoutARecordErasesNothing) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* last;
+    int32_t record;
+    const char* from;
+    const char* to;
+    bool may;
+  };
+  const Case cases[] = {
+      {"a caller without a user record", "", "", 0, "PAUL SMITH,3", "*ALL*", false},
+      {"a name inside a longer sender's", "ANN", "LEE", 4, "ANN LEEDS,5", "*ALL*", false},
+      {"a name inside a longer addressee's", "ANN", "LEE", 4, "PAUL SMITH,3", "ANN LEEDS,5", false},
+      {"the sender by the whole name", "ANN", "LEE", 4, "ANN LEE,4", "*ALL*", true},
+      {"the addressee not found by the editor", "ANN", "LEE", 4, "PAUL SMITH,3", "ANN LEE,0 (?)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderBoard b;
+    b.AsCaller(c.first, c.last, c.record);
+    b.Post("GENERAL", c.from, c.to, "Hello");
+    b.AnswerInGeneral({"K", "1\r", "\r", "\r"});
+    b.RunReader();
+    EXPECT_EQ(b.Header("GENERAL", 1)[1] == 'I', c.may) << b.Said();
+    EXPECT_EQ(b.Said().find("Not your message") == std::string::npos, c.may);
+  }
+}
+
 TEST(ReaderErase, TheSysopTheCoSysopInHisBaseAndTheWritersMay) {
   const WhoCase cases[] = {
       {"co-sysop in her base", "MARY", "ROE", 2, "TEENS", true},

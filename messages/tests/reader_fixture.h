@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/append_message.h"
 #include "messages/message_records.h"
@@ -150,9 +150,24 @@ struct ReaderBoard : testing_support::Dialogue {
   long LastRead(const std::string& stem) const {
     return core::ValInt(Record(stem + ".LMR", kIndexRecordLength, 1));
   }
-  // Makes `stem` the current base, as a caller coming back from the editor has it.
+  // The caller: `first` `last` of user record `record` (0: a caller without one).
+  void AsCaller(const std::string& first, const std::string& last, int32_t record) {
+    state.firstName() = first;
+    state.lastName() = last;
+    state.userRecordNumber() = record;
+  }
+  // GENERAL as the current base and the caller's answers there; a caller without a
+  // user record comes to the base prompt first and names the base.
+  void AnswerInGeneral(std::vector<std::string> answers) {
+    InBase("GENERAL");
+    if (state.userRecordNumber() == 0) answers.insert(answers.begin(), "GENERAL\r");
+    Answer(answers);
+  }
+  // Makes `stem` the current base, as a caller coming back from the editor has it
+  // (with the path to the base's directory).
   void InBase(const std::string& stem, const std::string& coSysop = "") {
     state.messageBaseName() = stem;
+    state.userInfo[9] = stem == "TEENS" ? "YOUTH\\" : stem == "TWENTIES" ? "YOUTH\\OLDER\\" : "";
     state.userInfo[10] = coSysop;
     state.userInfo[14] = "A";
   }

@@ -174,6 +174,7 @@ TEST(ReaderMenu, FullMenuShowsTheBaseCoSysopRestrictionAndHome) {
   ReaderBoard b;
   b.Post("PASTORS", "MARY ROE,2", "*ALL*", "One");
   b.InBase("PASTORS", "PAUL PASTOR");
+  b.state.genderClass() = "P";  // a pastor: the base is open to him
   b.state.userInfo[14] = "-m-";
   b.state.homeBaseName() = "PASTORS";
   b.Answer({"H", "X", "\r"});

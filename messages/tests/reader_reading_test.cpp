@@ -130,6 +130,35 @@ TEST(ReaderReading, APrivateMessageIsMarkedReceivedAndCounted) {
   EXPECT_EQ(b.Header("GENERAL", 1).substr(244, 5), " 1   ");
 }
 
+// Only the addressee's reading marks a private message received: by the whole name,
+// and never by a caller without a user record.
+TEST(ReaderReading, OnlyTheWholeNameOfTheAddresseeReceives) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* last;
+    int32_t record;
+    bool receives;
+  };
+  const Case cases[] = {
+      {"a caller without a user record", "", "", 0, false},
+      {"a name inside the addressee's", "ANN", "LEE", 4, false},
+      {"the addressee", "ANN", "LEEDS", 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderBoard b;
+    b.AsCaller(c.first, c.last, c.record);
+    b.Post("GENERAL", "MARY ROE,2", "ANN LEEDS,5", "Private");
+    // (No reply question for a caller without a record.)
+    b.AnswerInGeneral(c.record ? std::vector<std::string>{"R", "1\r", "N", "\r", "\r"}
+                               : std::vector<std::string>{"R", "1\r", "\r", "\r"});
+    b.RunReader();
+    ASSERT_EQ(b.ShownNumbers(), (std::vector<long>{1})) << b.Said();
+    EXPECT_EQ(b.Header("GENERAL", 1).substr(224, 6) == "[sent]", !c.receives);
+  }
+}
+
 TEST(ReaderReading, AMessageFromTheNetworkShowsItsOriginTag) {
   ReaderBoard b;
   b.Post("GENERAL", "MARY ROE,2", "*ALL*", "From afar");

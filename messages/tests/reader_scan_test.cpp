@@ -93,6 +93,31 @@ TEST(ReaderFind, AnEmptyNameFindsTheCallerAsAddresseeOrSender) {
   }
 }
 
+// "Yourself" is the caller's whole name: not a longer name that holds it, and for a
+// caller without a user record (named " ") nobody at all.
+TEST(ReaderFind, YourselfIsTheWholeNameAndNobodyForACallerWithoutARecord) {
+  for (int32_t record : {4, 0}) {
+    SCOPED_TRACE(record);
+    ReaderBoard b;
+    b.AsCaller(record ? "ANN" : "", record ? "LEE" : "", record);
+    b.Post("GENERAL", "MARY ROE,2", "ANN LEEDS,5", "To Ann Leeds");
+    b.Post("GENERAL", "MARY ROE,2", "ANN LEE,4", "To Ann Lee");
+    b.AnswerInGeneral({"F", "T", "\r", record ? "N" : "\r", "\r"});
+    b.RunReader();
+    EXPECT_EQ(b.ShownNumbers(), record ? std::vector<long>{2} : std::vector<long>{}) << b.Said();
+  }
+}
+
+// A match is shown as any reading is: an empty line before the reply question.
+TEST(ReaderFind, AnEmptyLineComesBeforeTheReplyQuestion) {
+  ReaderBoard b;
+  b.Post("GENERAL", "MARY ROE,2", "*ALL*", "Found", {"The text."});
+  b.InBase("GENERAL");
+  b.Answer({"F", "S", "Found\r", "N", "\r"});
+  b.RunReader();
+  EXPECT_THAT(b.Said(), HasSubstr("The text.\n\r\n\rReply?  (Y/N) "));
+}
+
 TEST(ReaderFind, NothingFoundAsksTheMenuPromptAgainWithoutTheMenu) {
   ReaderBoard b;
   b.PostMany("GENERAL", 2);

@@ -1,6 +1,7 @@
 // The index check and repair, saves cut off part way, and the limits of a base.
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -163,6 +164,84 @@ TEST(Repair, SaveCutOffAfterAnyWriteLeavesWholeMessagesOnly) {
       EXPECT_EQ(reopened->ReadText(n), std::vector<std::string>{"z "});
       EXPECT_EQ(ReadAll(*reopened).size(), size_t(n));
     }
+  }
+}
+
+// The .NET copy file as the network-mail module walks it: header by header, each
+// message's records as its header counts them, ending at the file's end. Returns
+// the subjects, or nothing when the walk does not come out at the end.
+std::optional<std::vector<std::string>> CopySubjects(const BaseDir& b) {
+  const std::string all = b.dir.Read("NET/GENERAL.NET");
+  std::vector<std::string> subjects;
+  size_t at = 0;
+  for (int guard = 0; at < all.size() && guard < 1000; ++guard) {
+    if (all.size() - at < kMessageRecordLength || all[at] != kSoftLineEnd) return std::nullopt;
+    MessageHeader h(all.substr(at, kMessageRecordLength));
+    if (h.recordCount() < 1) return std::nullopt;
+    subjects.push_back(core::RightTrim(h.subject()));
+    at += size_t(h.recordCount()) * kMessageRecordLength;
+  }
+  if (at != all.size()) return std::nullopt;
+  return subjects;
+}
+
+// A save killed after any of its writes leaves no text without its header in the
+// network copy, and the next save leaves it whole.
+TEST(Repair, ASaveCutOffLeavesTheNetworkCopyWholeAfterTheNextSave) {
+  BaseDir pristine;
+  SaveThree(pristine);
+  const NewMessage fourth = PublicMessage("Four", {LongLine(), LongLine(), "tail " + kEnd});
+  size_t writes = 0;
+  {
+    BaseDir probe;
+    fs::copy(pristine.dir.path(), probe.dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto base = OpenBase(probe.files, "", "GENERAL", 5, RepairVariant::kEditor);
+    writes = PlanAppend(probe.files, probe.dirs, *base, fourth).writes.size();
+  }
+  for (size_t k = 0; k <= writes; ++k) {
+    SCOPED_TRACE("writes made: " + std::to_string(k));
+    BaseDir b;
+    fs::copy(pristine.dir.path(), b.dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    {
+      auto base = OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kEditor);
+      ApplyWrites(b.files, *base, PlanAppend(b.files, b.dirs, *base, fourth), k, false);
+    }
+    std::optional<std::vector<std::string>> cut = CopySubjects(b);
+    ASSERT_TRUE(cut) << "text without its header in the copy";
+    AppendMessage(b.files, b.dirs, "GENERAL", 5, PublicMessage("Next", {"z " + kEnd}));
+    std::optional<std::vector<std::string>> after = CopySubjects(b);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->back(), "Next");
+    EXPECT_GE(after->size(), 4u);
+  }
+}
+
+// A copy file torn by an earlier save (text records with no header, a header whose
+// text stops short, half a record) is cut back to its last whole message.
+TEST(Repair, ATornNetworkCopyIsCutBackAtTheNextSave) {
+  const std::string text = Pad("orphan text " + kEnd, 250);
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&, const std::string&)> tear;  // (copy, next header)
+  };
+  const std::vector<Case> cases = {
+      {"text with no header, after a hole", [&](const std::string& c, const std::string&) {
+         return c + std::string(250, '\0') + text + text; }},
+      {"a header whose text stops short", [&](const std::string& c, const std::string& h) {
+         std::string header = h;
+         header.replace(MessageHeader::kRecordCount, 5, Pad(" 3", 5));
+         return c + header + text; }},
+      {"half a record", [&](const std::string& c, const std::string&) { return c + text.substr(0, 100); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BaseDir b;
+    SaveThree(b);
+    const std::string whole = b.dir.Read("NET/GENERAL.NET");
+    b.dir.Write("NET/GENERAL.NET", c.tear(whole, whole.substr(0, 250)));
+    EXPECT_FALSE(CopySubjects(b));
+    AppendMessage(b.files, b.dirs, "GENERAL", 5, PublicMessage("Next", {"z " + kEnd}));
+    EXPECT_EQ(CopySubjects(b), (std::vector<std::string>{"One", "# 1 Two", "Three", "Next"}));
   }
 }
 

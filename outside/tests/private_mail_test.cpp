@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/append_message.h"
 #include "messages/entry.h"

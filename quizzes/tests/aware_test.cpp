@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/board_error.h"
-#include "core/numbers.h"
+#include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "tests/support/dialogue.h"
 
 namespace quizzes {

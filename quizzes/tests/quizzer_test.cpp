@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/source_line.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "scripture/scripture_builder.h"
 #include "scripture/tests/scripture_fixture.h"
 #include "scripture/word_search.h"

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "scripture/scripture_builder.h"
 #include "scripture/tests/scripture_fixture.h"
 

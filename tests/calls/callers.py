@@ -23,9 +23,12 @@ def say_goodbye(c, eol="\r"):
     c.expect(pexpect.EOF)
 
 
-def register(c, first, last, password, eol="\r"):
-    """A new caller at the name prompt registers; the board then greets the new user
-    with the record number to log on by."""
+def register(c, first, last, password, eol="\r", role=None, before_store=None, stored=True):
+    """A new caller at the name prompt registers (a man; `role` the church role's key,
+    none skips it); the board then greets the new user with the record number to log
+    on by. `before_store` is called when every answer is given and only the last (no
+    changes) is still to come; with `stored` False the caller is left at the
+    policies, the greeting not waited for."""
     c.send(eol)
     c.expect(r"Are you a new user\?")
     c.send("Y")
@@ -41,18 +44,21 @@ def register(c, first, last, password, eol="\r"):
     c.expect(r"\(M\)ale or \(F\)emale")
     c.send("M")
     c.expect(r"\(CR=skip\)")
-    c.send(eol)
+    c.send(role or eol)
     for _ in range(3):                  # width, lines, nulls: the defaults
         c.expect(r"CR=\[")
         c.send(eol)
     c.expect("Choose a number")
     c.send("5")
     c.expect(r"Do you wish to make any changes\?")
+    if before_store:
+        before_store()
     c.send("N")
     for _ in range(4):
         c.expect(r"Do you agree with this\?")
         c.send("Y")
-    c.expect("For faster logins, Use --> %s %s," % (first.upper(), last.upper()))
+    if stored:
+        c.expect("For faster logins, Use --> %s %s," % (first.upper(), last.upper()))
 
 
 def ask_for_zmodem_download(c, name):

@@ -59,8 +59,8 @@ def dial_once(board):
     return two
 
 
-# Answering takes the ring itself (2 s) and the answer's two pauses of a second;
-# what comes on top is the board's own delay.
+# Answering takes the ring itself (2 s) and the answer's two pauses of a second, in
+# real time; what comes on top is the board's own delay.
 ANSWER_SECONDS = 4.0
 
 
@@ -72,13 +72,17 @@ class CbChat(unittest.TestCase):
             rang = time.time()
             two = dial_once(board)
             two.expect("First & Last names:", timeout=30)
-            self.assertLess(time.time() - rang, ANSWER_SECONDS + 2)
+            # The test board runs the ring and the pauses at a twentieth of their
+            # length: the call is through within 2 s (a key wait that did not look at
+            # the second line answered 20 s late).
+            self.assertLess(time.time() - rang, 2)
             one.expect("call coming in")
             one.expect("Please wait a moment while other user logs in")
             self.assertNotIn("couldn't connect", one.before)
 
     def test_a_second_caller_who_rings_while_the_line_is_armed_is_answered(self):
-        with Board() as board:
+        # In real time: setting the line up takes long enough to ring meanwhile.
+        with Board(real_time=True) as board:
             c = main_menu(board)
             c.send("C")
             rang = time.time()

@@ -158,7 +158,7 @@ class FileTransfer(unittest.TestCase):
                 self.assertLess(ended_after, 1.0)
                 c.expect("You have Downloaded 1 files, Transfer complete!")
                 with open(os.path.join(got, "PSALM23.TXT"), "rb") as f:
-                    self.assertEqual(f.read(), board.file("FILES/TEXTS/PSALM23.TXT"))
+                    self.assertEqual(f.read(), board.file("INFO/2/PSALM23.TXT"))
             # Back at the file prompt, the caller's next line is the caller's own: no
             # protocol leftovers in front of it.
             since = c.pos

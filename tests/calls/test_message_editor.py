@@ -81,7 +81,7 @@ class MessageEditor(unittest.TestCase):
             read_first(c, r"GENERAL Msg #: 1 of 1 To: PETER HILL,1 from ANN READER,2")
 
             msgs = board.file(os.path.join("MSGS", "GENERAL.MSG"))
-            self.assertEqual(msgs[:RECORD].rstrip(), b" 1 <- Msg/lev -> 0")
+            self.assertEqual(msgs[:RECORD].rstrip(), b" 1 <- Msg/lev -> 1")  # GENERAL is a level-1 base
             header = msgs[RECORD:2 * RECORD]
             self.assertEqual(header[29:67].rstrip(), b"PETER HILL,1")
             self.assertEqual(header[67:104].rstrip(), b"ANN READER,2")

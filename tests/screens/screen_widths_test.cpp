@@ -14,7 +14,7 @@
 #include "chat/cb_chat.h"
 #include "conversation/echo.h"
 #include "core/console.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "entry/system_def.h"
 #include "files/news/news.h"

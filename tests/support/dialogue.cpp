@@ -72,7 +72,7 @@ core::ExecFunction RecordingExec(std::vector<RecordedHandOver>& into) {
   return [&into](const std::filesystem::path& program, const std::optional<std::string>& block,
                  const std::vector<std::string>&) {
     into.push_back({program.filename().string(), block});
-    return true;
+    return core::ExecOutcome{};
   };
 }
 

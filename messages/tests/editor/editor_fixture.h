@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/entry.h"
 #include "messages/message_base.h"

@@ -44,7 +44,8 @@ TEST(Review, ShowsTheMessageWithNumberedLinesAndItsEnd) {
   EXPECT_THAT(said, Contains("GENERAL Msg #: 1 To: *ALL* from MARY JONES,2"));
   EXPECT_THAT(said, Contains("Sent: 910129 at 09:30:00     Times read:"));
   EXPECT_THAT(said, Contains("Subject: Earlier"));
-  EXPECT_THAT(said, Contains("1> first line"));
+  // The text is joined with one blank before each record, the first one too.
+  EXPECT_THAT(said, Contains("1>  first line"));
   EXPECT_THAT(said, Contains("3> third line"));
   EXPECT_THAT(b.Transcript(), HasSubstr("3> third line\n\r\n\rEnd of msg # 1\n\r"));
 }
@@ -108,9 +109,12 @@ TEST(Review, AStretchWithoutBlanksIsCutAtTheWidth) {
   Existing(b, "MARY JONES,2", "*ALL*", {word + " " + kEnd, "last " + kEnd});
   b.state.userCount[4] = 1;
   b.Write(ThreeLines() + "R\rS");
-  EXPECT_THAT(b.Said(), Contains("1> " + word.substr(0, 65)));
-  EXPECT_THAT(b.Said(), Contains("2> " + word.substr(0, 35)));
-  EXPECT_THAT(b.Said(), Contains("3> last"));
+  // The blank that starts the text is the last one within the width: the first
+  // display line is cut before it and is empty.
+  EXPECT_THAT(b.Said(), Contains("1>"));
+  EXPECT_THAT(b.Said(), Contains("2> " + word.substr(0, 65)));
+  EXPECT_THAT(b.Said(), Contains("3> " + word.substr(0, 35)));
+  EXPECT_THAT(b.Said(), Contains("4> last"));
 }
 
 }  // namespace

@@ -95,6 +95,59 @@ TEST(Posting, RestrictionEightKeepsTheReviewAddresseeAndGoesToTheMainMenu) {
   EXPECT_EQ(b.User(2).bytes().substr(core::UserRecord::kNewMessageCountOffset, 2), "00");
 }
 
+// A new message under a restriction that names the addressee keeps the addressee
+// but answers nothing, even after the caller read a message.
+TEST(Posting, ANewMessageUnderAForcedAddresseeIsNoReply) {
+  for (int restriction : {4, 8}) {
+    SCOPED_TRACE(restriction);
+    EditorBoard b;
+    b.state.macroMode() = int16_t(restriction);
+    b.state.userInfo[2] = "E";
+    b.state.userCount[4] = 3;  // the message read last
+    b.Write("A new question\rN" "Hello\r\rS");
+    const std::string stem = restriction == 4 ? "MAIL" : "WITNESS";
+    MessageHeader h(b.Msg(2, stem));
+    EXPECT_EQ(h.to(), Pad(restriction == 4 ? "JOHN SYSOP,1" : "**Restricted**", 38));
+    EXPECT_EQ(h.subject(), Pad("A new question", 70));
+    EXPECT_EQ(h.replyReference(), Pad("", 10));
+    EXPECT_EQ(b.dir.Read("NET/" + stem + ".NET").substr(129, 5), "+GLW ");
+  }
+}
+
+// The modes write into MAIL or WITNESS; whichever way the caller leaves, the base
+// the editor was entered from is the base the caller goes back with.
+TEST(Posting, TheCallerLeavesWithTheBaseTheEditorWasEnteredFrom) {
+  struct Case {
+    const char* what;
+    int restriction;
+    std::string keys;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"witness message saved", 8, "Hi\rN" "Hello\r\rS", "WMENU.OVL"},
+      {"witness message abandoned", 8, "Hi\rN" "Hello\r\rA", "WMENU.OVL"},
+      {"private mail to the sysop saved", 4, "Hi\rN" "Hello\r\rS", "WPRIV.OVL"},
+      {"private mail, subject left empty", 6, "\r\r", "WPRIV.OVL"},
+      {"witness message, caller gone", 8, "Hi\rN" "Hello\r", "WBYE.OVL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorBoard b;
+    b.state.macroMode() = int16_t(c.restriction);
+    EXPECT_EQ(b.Write(c.keys).file, c.target);
+    EXPECT_EQ(b.state.messageBaseName(), "GENERAL");
+  }
+}
+
+// INDEX names the notice file: a public message is never written into it.
+TEST(Posting, TheNoticeFileIsNoBaseToWriteIn) {
+  EditorBoard b;
+  b.state.messageBaseName() = "INDEX";
+  EXPECT_EQ(b.Write(ToAllKeys("Hi", {"Hello"})).file, "WMSGS.OVL");
+  EXPECT_THAT(b.Said(), Contains("No message base chosen - choose one in the message menu first."));
+  EXPECT_FALSE(b.Exists("MSGS/INDEX.MSG"));
+}
+
 TEST(Editor, StatusLineAndErrorLogNameTheBase) {
   EditorBoard b;
   b.state.viewCallerSwitch() = 1;
@@ -106,8 +159,9 @@ TEST(Editor, StatusLineAndErrorLogNameTheBase) {
   b.Write("Hi\rN" "Hello\r\rS");
   EXPECT_THAT(b.console.Row(25), HasSubstr("JOHN DOE, 3 Entering a Message in GENERAL base 2400 baud at 12:00:00"));
   ASSERT_EQ(b.ErrorLog().size(), 1u);
-  EXPECT_THAT(b.ErrorLog()[0], testing::StartsWith("Message Entry Error"));
-  EXPECT_THAT(b.ErrorLog()[0], testing::EndsWith(" GENERAL"));
+  // The module's own form: number and line, who, the date and the base; no time.
+  EXPECT_THAT(b.ErrorLog()[0], testing::MatchesRegex("Message Entry Error [0-9]+  line [0-9]+  by JOHN DOE on "
+                                                     "[0-9]{2}-[0-9]{2}-[0-9]{4} GENERAL"));
 }
 
 // The CB-chat line is hung up while the caller writes and armed again at the end,

@@ -105,6 +105,26 @@ TEST(FileRead, ReadsAFileOfThePrivateAreaIntoTheMessage) {
   EXPECT_EQ(core::RightTrim(b.Msg(3)), "line one ab " + kEnd + " " + kEnd);
 }
 
+// A NUL or another control byte in a file or an upload would be stored as it came
+// and read back as a damaged record: they are dropped (a tab is a blank), and the
+// saved message reads back whole.
+TEST(FileRead, ControlBytesInAFileOrAnUploadAreDropped) {
+  using namespace std::string_literals;
+  const std::string dirty = "line\0 one\x07\x1b[2J\ttabbed"s;
+  for (bool upload : {false, true}) {
+    SCOPED_TRACE(upload ? "upload" : "file");
+    EditorBoard b;
+    b.dir.Write("PRIVATE/NOTE.TXT", dirty + "\r\n");
+    b.Write(upload ? "\rHi\rYN" + dirty + "\rEND\rS" : std::string("\rHi\rDNnote.txt\rS"));
+    EXPECT_THAT(b.Said(), Contains("Message saved."));
+    auto base = OpenBase(b.files, "MSGS\\", "GENERAL", 0, RepairVariant::kEditor);
+    std::optional<std::vector<std::string>> text = base->WholeTextAt(base->HeaderRecord(1), base->ReadHeader(1));
+    ASSERT_TRUE(text) << "the saved message reads as damaged";
+    // (The line input takes no tab from a caller.)
+    EXPECT_EQ(b.Text(1), std::vector<std::string>{upload ? "line one[2Jtabbed" : "line one[2J tabbed"});
+  }
+}
+
 TEST(FileRead, ANameOutsideTheAreaIsNotFoundAndTheUploadTakesOver) {
   for (const char* name : {"..\\USER.DAT", "C:USER.DAT", "\\USER.DAT", "MISSING.TXT", "EMPTY.TXT"}) {
     EditorBoard b;

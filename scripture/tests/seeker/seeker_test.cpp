@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "scripture/tests/scripture_fixture.h"
 #include "tests/support/dialogue.h"
 
