@@ -47,7 +47,7 @@ struct ModemTimings {
 };
 
 // How long an answered telnet caller is given to tell its terminal type.
-inline constexpr int kTerminalTypeWaitMs = 500;
+inline constexpr int kTerminalTypeWaitMs = 1500;
 
 inline constexpr std::string_view kBusyText =
     "The board is busy with another caller. Please call again later.\r\n";
