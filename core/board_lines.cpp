@@ -6,6 +6,7 @@
 
 #include "core/console.h"
 #include "core/second_line.h"
+#include "core/platform/node.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/host_def.h"
@@ -58,10 +59,7 @@ void PulseDtr(Module& m) {
     DropLine(pc);
     return;
   }
-  if (!m.callerLine) return;
-  m.callerLine->SetDtr(false);
-  m.clock.Pause(2);
-  m.callerLine->SetDtr(true);
+  if (m.callerLine) DropLine(*m.callerLine, m.clock);
 }
 
 void SyncChannels(Module& m) {
@@ -81,7 +79,17 @@ PortContext MakePortContext(Module& m, ModemBlock modem) {
 }
 
 void AttachBoardLines(Module& m) {
-  const platform::HostDef def = platform::LoadHostDef(m.files);
+  platform::HostDef def = platform::LoadHostDef(m.files);
+  if (platform::NodeNumber() > 0) {
+    // A node's caller line is its modem on the manager's hand-off socket; the CB
+    // chat's second line stays with node 1.
+    platform::PortBackend node;
+    node.kind = platform::PortBackend::kModem;
+    node.nodeSocket = platform::kNodeSocketFd;
+    node.connectText = def.ports[0].connectText;
+    def.ports[0] = node;
+    if (platform::NodeNumber() > 1) def.ports[1] = {};
+  }
   ProblemsSlot() = def.problems;
   m.clock.ScalePauses(def.pauseScale);
   for (const auto& [letter, dir] : def.drives) m.files.MapDrive(letter, dir);

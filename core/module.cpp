@@ -5,6 +5,7 @@
 #include "core/base/board_error.h"
 #include "core/board_lines.h"
 #include "core/handover.h"
+#include "core/platform/node.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/program_start.h"
@@ -110,6 +111,9 @@ int RunModule(int argc, char** argv, const ModuleInfo& info, const ProgramOption
       passOn.emplace_back(kHeadlessArg);
     } else if (argv[i] == kFrontEndArg) {
       passOn.emplace_back(kFrontEndArg);
+    } else if (int node = platform::ParseNodeArg(argv[i]); node > 0) {
+      platform::SetNodeNumber(node);
+      passOn.emplace_back(argv[i]);
     } else {
       commandLine.emplace_back(argv[i]);
     }

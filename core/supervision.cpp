@@ -1,3 +1,5 @@
+#include "core/node_table.h"
+#include "core/platform/node.h"
 #include "core/supervision.h"
 
 #include <utility>
@@ -57,7 +59,8 @@ std::string StatusLine(Module& m, std::string_view moduleName) {
   SessionState& s = m.s;
   return s.firstName() + " " + s.lastName() + "," + Printed(s.userRecordNumber()) + " in " +
          std::string(moduleName) + " at" + Printed(s.baudRate()) + " baud on port" +
-         Printed(s.portNumber()) + "  " + TimeText(m);
+         Printed(s.portNumber()) + (platform::NodeNumber() > 0 ? "node" + Printed(platform::NodeNumber()) : "") +
+         "  " + TimeText(m);
 }
 
 void ShowStatusLine(Module& m) {
@@ -75,6 +78,7 @@ void ModuleStart(Module& m) {
   if (m.s.portNumber() != 0 && m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
   const bool fullControl = m.s.portNumber() == 0 && m.s.baudRate() > 0;
   if (m.s.viewCallerSwitch() != 0 || fullControl) ShowStatusLine(m);
+  MarkNode(m, m.info.name);
 }
 
 void TimeCheck(Module& m) {

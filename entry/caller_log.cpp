@@ -1,5 +1,6 @@
 #include "entry/caller_log.h"
 
+#include "core/platform/node.h"
 #include "core/supervision.h"
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
@@ -17,7 +18,9 @@ std::string Record(std::string_view text) { return core::PadRight(text, kCallerL
 
 std::string CallerLogText(core::Module& m, long callTotal, bool newUser) {
   core::SessionState& s = m.s;
-  const std::string when = " called at " + TimeText(m) + " on " + DateText(m);
+  // On a board of many lines the log says which node took the call.
+  const std::string node = platform::NodeNumber() > 0 ? " node" + core::Signed(platform::NodeNumber()) : "";
+  const std::string when = node + " called at " + TimeText(m) + " on " + DateText(m);
   if (s.userRecordNumber() == 0) return core::Signed(callTotal) + " (unregistered caller)" + when;
   std::string suffix = newUser ? " (New User)" : "";
   const std::string& mail = s.mailCommand();

@@ -1,3 +1,4 @@
+#include "core/node_table.h"
 #include "core/board_lines.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
@@ -38,6 +39,7 @@ void ConnectHandling(Wick& w) {
   core::PortContext& port = w.Port();
   StartCallClock(m);
   w.answeredAt = m.clock.Timer();
+  core::MarkNode(m, "WICK");
   if (m.s.viewCallerSwitch() > 0) {
     m.console.PrintLine("Connect" + core::Signed(m.s.baudRate()) + " baud at " + core::TimeText(m) + " on " +
                         core::DateText(m));
@@ -57,7 +59,7 @@ void ConnectHandling(Wick& w) {
   core::Send(m, "");
 
   // Mail programs announce themselves right after the connect.
-  const std::string signature = core::Left(m.s.systemText[2], 10);
+  const std::string signature = core::Left(m.s.mailSignature(), 10);
   // A mail program starts at once: what it sent in the second the answer waited
   // came in with the modem's connect reply.
   std::string received = CallerBytesAfterConnect(port.modemReply);

@@ -1,3 +1,4 @@
+#include "core/node_table.h"
 #include "core/board_lines.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
@@ -133,6 +134,7 @@ void WaitingLoop(Wick& w) {
   Module& m = w.m;
   core::ModemInit(w.Port());
   core::SyncChannels(m);
+  core::MarkNodeWaiting(m);
   double blankAt = 0;
   StatusScreen(w, blankAt);
   bool blanked = false;

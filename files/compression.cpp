@@ -1,3 +1,4 @@
+#include "core/node_table.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
@@ -57,7 +58,7 @@ void OfferCompression(Module& m, FileVisit& v, std::string& file) {
   const size_t dot = found.find('.');
   const std::string base = dot == std::string::npos ? "" : found.substr(0, dot + 1);
   const std::string archive = base + chosen->extension;
-  const std::string work = s.systemText[14];
+  const std::string work = core::NodeWorkDir(m);
   v.lastCommand = std::string(chosen->command) + " " + work + archive + " " + file;
   auto argv = core::ProgramCommand(m, chosen->command, {{"{ARCHIVE}", {work + archive}}, {"{FILE}", {file}}});
   if (!argv) {

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "core/node_table.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
@@ -161,7 +162,7 @@ void PackedCopies::Remove(std::string_view dosName) {
 }
 
 std::string BatchListName(Module& m) {
-  return m.s.systemText[14] + "DLFILE." + core::Bare(m.s.userRecordNumber());
+  return core::NodeWorkDir(m) + "DLFILE." + core::Bare(m.s.userRecordNumber());
 }
 
 void QueueForBatch(Module& m, FileVisit& v, const std::vector<std::string>& files) {

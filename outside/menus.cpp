@@ -1,4 +1,8 @@
 #include "core/console.h"
+#include "core/node_table.h"
+#include "core/base/numbers.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/node.h"
 #include "core/supervision.h"
 #include "outside/letter_menu.h"
 #include "outside/modules.h"
@@ -8,7 +12,7 @@ namespace {
 
 // The colour question's answer for this call, in a slot no module of the board
 // uses: 0 not asked yet, 1 no colour, 2 colour. A new call starts with 0.
-int16_t& ColourAnswer(core::Module& m) { return m.s.userValue[14]; }
+int16_t& ColourAnswer(core::Module& m) { return m.s.colourAnswer(); }
 
 void ArmCbChat(core::Module& m) {
   m.s.secondLineState = -1;
@@ -16,6 +20,29 @@ void ArmCbChat(core::Module& m) {
   core::Send(m, "");
   core::Send(m, "The CB chat line is open: when a second caller rings in, you are");
   core::Send(m, "put through to the chat. Carry on meanwhile.");
+}
+
+// Who else is on the board now, node by node; on a board of one line, the caller.
+void WhoIsOn(core::Module& m) {
+  core::Send(m, "");
+  const int nodes = platform::NodeNumber() > 0 ? int(m.files.IsFile(core::kNodeTableFile)
+                                                           ? m.files.FileLength(core::kNodeTableFile) / core::kNodeRecordLength
+                                                           : 0)
+                                               : 0;
+  if (nodes < 1) {
+    core::Send(m, "This board has one line: you are the only caller on.");
+    return;
+  }
+  core::Send(m, "Node  Caller                           Doing         Since");
+  for (const core::NodeEntry& e : core::ReadNodeTable(m.files, nodes)) {
+    const std::string number = core::Bare(e.node);
+    const std::string node = std::string(number.size() < 4 ? 4 - number.size() : 0, ' ') + number + "  ";
+    if (!e.onCall) {
+      core::Send(m, node + "(waiting for a caller)");
+    } else {
+      core::Send(m, node + core::PadRight(e.caller, 33) + core::PadRight(e.module, 14) + e.since);
+    }
+  }
 }
 
 }  // namespace
@@ -62,6 +89,7 @@ void MainMenu(core::Module& m) {
       {'A', "World awareness quiz", std::string(core::kAwareModule), 0, {}},
       {'E', "Games and programs", std::string(core::kGamesMenuModule), 5, {}},
       {'C', "CB chat", "", 0, ArmCbChat},
+      {'W', "Who is on", "", 0, WhoIsOn},
       {'P', "Private mail", std::string(core::kPrivateMailModule), 1, {}},
       {'U', "User functions", std::string(core::kUserFunctionsModule), 8, {}},
       {'Y', "Further functions", std::string(core::kFurtherFunctionsModule), 7, {}},

@@ -38,9 +38,16 @@ fi
 "$top/scripts/demo-messages.sh" "$board"
 [ "$start" = yes ] || exit 0
 cd "$board"
-# Where the caller's line answers, as the board's HOST.DEF says (the default without one).
-line=$(sed -n 's/^[[:space:]]*[Cc][Oo][Mm]1[[:space:]]*=[[:space:]]*modem[[:space:]]\+\([^[:space:];]*\).*/\1/p' \
+# Where callers come in, as the board's HOST.DEF says: its first telnet way in when the
+# node manager serves it, else the caller's modem (the default without either).
+line=$(sed -n 's/^[[:space:]]*[Ll][Ii][Ss][Tt][Ee][Nn][[:space:]]*=[[:space:]]*telnet[[:space:]]\+\([^[:space:];]*\).*/\1/p' \
        HOST.DEF 2>/dev/null | head -n 1 || true)
+program=./NODES
+if [ -z "$line" ] || [ ! -x ./NODES ]; then
+  program=./WICK
+  line=$(sed -n 's/^[[:space:]]*[Cc][Oo][Mm]1[[:space:]]*=[[:space:]]*modem[[:space:]]\+\([^[:space:];]*\).*/\1/p' \
+         HOST.DEF 2>/dev/null | head -n 1 || true)
+fi
 line=${line:-127.0.0.1:2323}
 echo "The board answers on $line: call it with  telnet ${line%:*} ${line##*:}"
 # The sysop's console clears the screen as it starts: on a terminal, the line above
@@ -49,4 +56,4 @@ if [ -t 1 ]; then
   echo "The sysop's console follows in 5 seconds (X there ends the board)."
   sleep 5
 fi
-exec ./WICK
+exec $program

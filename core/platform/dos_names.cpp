@@ -151,6 +151,14 @@ void DosFiles::Rename(std::string_view from, std::string_view to, Where where) {
   if (::rename(a.c_str(), b.c_str()) != 0) ThrowHostError(errno, a.string(), where);
 }
 
+void DosFiles::MakeDirectory(std::string_view dosName, Where where) {
+  const fs::path p = HostPath(dosName);
+  if (::mkdir(p.c_str(), 0755) != 0) {
+    if (errno == EEXIST) throw BoardError(core::kPathFileAccessError, p.string() + ": exists", where);
+    ThrowHostError(errno, p.string(), where);
+  }
+}
+
 uint64_t DosFiles::FreeSpace(std::string_view dosName, Where where) const {
   fs::path p = HostPath(dosName);
   std::error_code ec;

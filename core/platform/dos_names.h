@@ -51,6 +51,8 @@ class DosFiles {
   // A file the board could start as a program (a module file, the batch job).
   bool IsRunnable(std::string_view dosName) const;
   uint64_t FileLength(std::string_view dosName, Where where = Where::current()) const;  // 53 when missing
+  // MKDIR; a name already there is error 75.
+  void MakeDirectory(std::string_view dosName, Where where = Where::current());
   // True when the DOS directory `dosName` is `dosDir` or lies below it, as the host
   // resolves both (links and "..", another drive letter for the same place).
   bool IsWithin(std::string_view dosName, std::string_view dosDir) const;

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
+#include "core/base/numbers.h"
+#include "core/platform/node.h"
 #include "core/platform/dos_names.h"
 #include "core/platform/programs.h"
 
@@ -23,12 +26,6 @@ std::string Trimmed(std::string_view s) {
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
   while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
   return std::string(s.substr(b, e - b));
-}
-
-std::string Uppercase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::vector<std::string> Words(std::string_view s) {
@@ -46,7 +43,28 @@ PortBackend ModemBackend(std::string host, int port) {
   return s;
 }
 
+// "HOST:PORT" into its two halves; throws for anything else.
+std::pair<std::string, int> HostAndPort(const std::string& word, const char* what) {
+  size_t colon = word.rfind(':');
+  if (colon == std::string::npos || colon == 0) throw std::invalid_argument(std::string(what) + " needs HOST:PORT");
+  int port = 0;
+  std::string_view portText = std::string_view(word).substr(colon + 1);
+  auto [p, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+  if (ec != std::errc() || p != portText.data() + portText.size() || port < 1 || port > 65535)
+    throw std::invalid_argument("bad TCP port in " + word);
+  return {word.substr(0, colon), port};
+}
+
 }  // namespace
+
+ListenSpec ParseListenSpec(std::string_view value) {
+  std::vector<std::string> w = Words(value);
+  if (w.size() != 2) throw std::invalid_argument("LISTEN needs KIND HOST:PORT");
+  ListenSpec l;
+  for (char c : w[0]) l.kind += char(std::tolower(static_cast<unsigned char>(c)));
+  std::tie(l.host, l.port) = HostAndPort(w[1], "LISTEN");
+  return l;
+}
 
 HostDef DefaultHostDef() {
   HostDef def;
@@ -59,20 +77,14 @@ HostDef DefaultHostDef() {
 PortBackend ParsePortBackend(std::string_view value) {
   std::vector<std::string> w = Words(value);
   if (w.empty()) throw std::invalid_argument("no backend named");
-  std::string kind = Uppercase(w[0]);
+  std::string kind = core::Upper(w[0]);
   PortBackend s;
   if (kind == "MODEM") {
     if (w.size() < 2) throw std::invalid_argument("modem needs HOST:PORT");
-    size_t colon = w[1].rfind(':');
-    if (colon == std::string::npos || colon == 0) throw std::invalid_argument("modem needs HOST:PORT");
-    int port = 0;
-    std::string_view portText = std::string_view(w[1]).substr(colon + 1);
-    auto [p, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    if (ec != std::errc() || p != portText.data() + portText.size() || port < 1 || port > 65535)
-      throw std::invalid_argument("bad TCP port in " + w[1]);
-    s = ModemBackend(w[1].substr(0, colon), port);
+    auto [host, port] = HostAndPort(w[1], "modem");
+    s = ModemBackend(host, port);
     for (size_t i = 2; i < w.size(); ++i) {
-      if (Uppercase(w[i]) == "RAW" && i + 1 == w.size()) {
+      if (core::Upper(w[i]) == "RAW" && i + 1 == w.size()) {
         s.raw = true;
       } else if (i == 2) {
         s.connectText = w[i];
@@ -86,7 +98,7 @@ PortBackend ParsePortBackend(std::string_view value) {
     s.device = w[1];
   } else if (kind == "STDIO") {
     s.kind = PortBackend::kStdio;
-    if (w.size() == 2 && Uppercase(w[1]) == "TELNET") {
+    if (w.size() == 2 && core::Upper(w[1]) == "TELNET") {
       s.telnet = true;
     } else if (w.size() != 1) {
       throw std::invalid_argument("unexpected '" + w[1] + "'");
@@ -123,7 +135,7 @@ HostDef ParseHostDef(std::string_view text) {
       problem("no '=' in \"" + line + "\"");
       continue;
     }
-    std::string key = Uppercase(Trimmed(std::string_view(line).substr(0, eq)));
+    std::string key = core::Upper(Trimmed(std::string_view(line).substr(0, eq)));
     std::string value = Trimmed(std::string_view(line).substr(eq + 1));
     if (key.empty()) {
       problem("no key before '='");
@@ -132,6 +144,20 @@ HostDef ParseHostDef(std::string_view text) {
         def.ports[key[3] - '1'] = ParsePortBackend(value);
       } catch (const std::invalid_argument& e) {
         problem(key + ": " + e.what());
+      }
+    } else if (key == "NODES") {
+      int n = -1;
+      auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || p != value.data() + value.size() || n < 1 || n > kMostNodes) {
+        problem("NODES needs a number from 1 to " + std::to_string(kMostNodes));
+      } else {
+        def.nodes = n;
+      }
+    } else if (key == "LISTEN") {
+      try {
+        def.listeners.push_back(ParseListenSpec(value));
+      } catch (const std::invalid_argument& e) {
+        problem(e.what());
       }
     } else if (key == kPauseScaleKey) {
       double scale = 0;

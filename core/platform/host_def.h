@@ -25,11 +25,27 @@ struct PortBackend {
   std::string device;
   // stdio [telnet]: the connection on standard input and output speaks telnet
   bool telnet = false;
+  // A node's modem: callers come over this socket from the node manager instead of
+  // to a listener of its own (-1: none).
+  int nodeSocket = -1;
 
   bool operator==(const PortBackend&) const = default;
 };
 
+// One way in of a board of many nodes: "LISTEN = KIND HOST:PORT" (for example
+// "telnet 127.0.0.1:2323"). The node manager knows which kinds it can serve.
+struct ListenSpec {
+  std::string kind;  // lower case
+  std::string host;
+  int port = 0;
+  bool operator==(const ListenSpec&) const = default;
+};
+
 struct HostDef {
+  // NODES: how many callers the node manager serves at once (0: one line, no manager).
+  int nodes = 0;
+  // LISTEN lines, in order.
+  std::vector<ListenSpec> listeners;
   // COM1..COM4.
   std::array<PortBackend, 4> ports{};
   // DOS drive letter (upper case) -> host directory; drives not named stand for the
@@ -61,5 +77,7 @@ HostDef LoadHostDef(const DosFiles& files);
 // The value form of a COM port line ("modem 127.0.0.1:2323 2400/ARQ raw"); throws
 // std::invalid_argument with a reason for a value that is not one.
 PortBackend ParsePortBackend(std::string_view value);
+// The value of a LISTEN line; throws std::invalid_argument with a reason.
+ListenSpec ParseListenSpec(std::string_view value);
 
 }  // namespace platform

@@ -16,4 +16,15 @@ bool PeerGone(int fd);
 // True when `fd` (ignored when negative) is readable now.
 bool Readable(int fd);
 
+// The TCP port a socket is bound to (0 for none).
+int LocalPort(int fd);
+
+// Passing a caller's connection to another process over a Unix socket: one byte
+// `tag` goes with descriptor `fd`. Returns false when it could not be sent.
+bool SendDescriptor(int socketFd, int fd, char tag = 'C');
+// Reads one byte from `socketFd` and the descriptor that came with it (closed on
+// exec; -1 when none came). Returns 1 for a byte, 0 when the other end has closed,
+// -1 when nothing is there now (or it failed).
+int ReceiveDescriptor(int socketFd, int& fd);
+
 }  // namespace platform

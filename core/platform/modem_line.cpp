@@ -36,21 +36,12 @@ int AdoptFd(long long fd) {
   return static_cast<int>(fd);
 }
 
-int PortOf(int fd) {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
-  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-  if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
-  return 0;
-}
-
 // True when `fd` is a listening TCP socket on `port` (any port when 0).
 bool ListensOn(int fd, int port) {
   int listening = 0;
   socklen_t len = sizeof listening;
   if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) return false;
-  return port == 0 || PortOf(fd) == port;
+  return port == 0 || LocalPort(fd) == port;
 }
 
 // Waiting callers as "fd:seconds-waited" items, comma-separated.
@@ -114,7 +105,8 @@ ModemLine::ModemLine(const PortBackend& backend, Clock& clock, const StateReader
     telnet_->Restore(saved, "telnet.");
   }
   std::vector<Switchboard::Held> held = ParseHeld(saved.Text("held"));
-  if (listenFd >= 0 && ListensOn(listenFd, backend_.port)) {
+  const bool usable = backend_.nodeSocket >= 0 ? listenFd == backend_.nodeSocket : ListensOn(listenFd, backend_.port);
+  if (listenFd >= 0 && usable) {
     Adopt(listenFd, std::move(held));
   } else {
     if (listenFd >= 0) close(listenFd);
@@ -132,6 +124,14 @@ ModemLine::~ModemLine() {
 }
 
 void ModemLine::Listen() {
+  if (backend_.nodeSocket >= 0) {
+    // A node's callers come from the node manager.
+    if (!DescriptorOpen(backend_.nodeSocket))
+      throw core::BoardError(core::kDeviceUnavailable, "the node's hand-off socket is not open");
+    SetCloseOnExec(backend_.nodeSocket, true);
+    Adopt(backend_.nodeSocket, {});
+    return;
+  }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -177,7 +177,7 @@ void ModemLine::Release() {
   switchboard_.reset();
 }
 
-int ModemLine::listeningPort() const { return PortOf(switchboard_ ? switchboard_->listenFd() : releasedFd_); }
+int ModemLine::listeningPort() const { return LocalPort(switchboard_ ? switchboard_->listenFd() : releasedFd_); }
 
 double ModemLine::Elapsed(double since) {
   double d = clock_.Timer() - since;
@@ -219,7 +219,9 @@ void ModemLine::TakeRing() {
 }
 
 void ModemLine::UpdateSwitchboard() {
-  if (switchboard_) switchboard_->SetBusy(callFd_ >= 0 || offHook_);
+  if (!switchboard_) return;
+  switchboard_->SetBusy(callFd_ >= 0 || offHook_);
+  switchboard_->SetRinging(ringFd_ >= 0);
 }
 
 void ModemLine::WatchRinging() {
@@ -277,6 +279,9 @@ void ModemLine::Service(bool now) {
 }
 
 void ModemLine::EndCall() {
+  // On a node the manager holds the connection too (to tell the caller should the
+  // node die): the hang-up must reach the caller all the same.
+  if (callFd_ >= 0 && backend_.nodeSocket >= 0) shutdown(callFd_, SHUT_RDWR);
   CloseFd(callFd_);
   telnet_.reset();
   DropOutput();
@@ -298,7 +303,27 @@ bool ModemLine::Answer() {
     EndCall();
     return false;
   }
+  AwaitTerminalType();
   return true;
+}
+
+void ModemLine::AwaitTerminalType() {
+  // The first text the caller sees (the welcome) must already be in the terminal's
+  // character set: a telnet client tells its type within a round trip or two. One
+  // that says nothing (a plain TCP caller) is waited for a moment only.
+  if (backend_.raw) return;
+  const std::string before = std::move(input_);
+  input_.clear();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTerminalTypeWaitMs);
+  while (!telnet_->terminalAnswered() && callFd_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{callFd_, POLLIN, 0};
+    if (poll(&p, 1, int(left.count())) < 0 && errno != EINTR) break;
+    if (ReceiveFrom(callFd_, telnet_.get()) == Flow::kEnded || SendTo(callFd_) == Flow::kEnded) break;
+  }
+  // What the caller typed meanwhile comes after the modem's own replies, as it would.
+  input_ = before + input_;
 }
 
 void ModemLine::SetOffHook(bool offHook) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/platform/line_io.h"
+#include "core/platform/node.h"
 
 namespace platform {
 namespace {
@@ -38,7 +39,17 @@ Switchboard::Switchboard(int listenFd, std::string_view busyText, std::string_vi
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   notifyFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   SetNonBlocking(listenFd_);
+  int listening = 0, domain = 0;
+  socklen_t len = sizeof listening;
+  getsockopt(listenFd_, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len);
+  len = sizeof domain;
+  getsockopt(listenFd_, SOL_SOCKET, SO_DOMAIN, &domain, &len);
+  handOff_ = !listening && domain == AF_UNIX;
   if (!held_.empty()) Signal(notifyFd_);
+  if (handOff_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Report(true);
+  }
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -66,7 +77,26 @@ int Switchboard::Release(std::vector<Held>& held) {
 }
 
 void Switchboard::SetBusy(bool busy) {
-  if (busy_.exchange(busy) != busy && busy) Signal(wakeFd_);
+  if (busy_.exchange(busy) == busy) return;
+  if (busy) Signal(wakeFd_);
+  if (handOff_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Report();
+  }
+}
+
+void Switchboard::SetRinging(bool ringing) {
+  if (ringing_.exchange(ringing) == ringing || !handOff_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  Report();
+}
+
+void Switchboard::Report(bool always) {
+  if (!handOff_ || managerGone_ || listenFd_ < 0) return;
+  const char now = busy_ || ringing_ || !held_.empty() ? kNodeBusy : kNodeFree;
+  if (now == reported_ && !always) return;
+  reported_ = now;
+  send(listenFd_, &now, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 std::optional<Switchboard::Held> Switchboard::Take() {
@@ -74,6 +104,8 @@ std::optional<Switchboard::Held> Switchboard::Take() {
   if (held_.empty()) return std::nullopt;
   Held h = held_.front();
   held_.erase(held_.begin());
+  // The modem rings with it before it reports anything: the node stays busy.
+  if (handOff_) ringing_ = true;
   return h;
 }
 
@@ -92,12 +124,52 @@ void Switchboard::Refuse(int fd, std::string_view text) {
   close(fd);
 }
 
+void Switchboard::Accept() {
+  for (int i = 0; i < 256; ++i) {
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) break;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (busy_ || held_.size() >= kMostHeld) {
+      Refuse(fd, busyText_);
+    } else {
+      held_.push_back({fd, std::chrono::steady_clock::now()});
+      Notify();
+    }
+  }
+}
+
+void Switchboard::Receive() {
+  for (int i = 0; i < 64; ++i) {
+    int fd = -1;
+    const ssize_t r = ReceiveDescriptor(listenFd_, fd);
+    if (r == 0) {
+      // The manager is gone: no caller will come any more, and nothing is reported.
+      std::lock_guard<std::mutex> lock(mutex_);
+      managerGone_ = true;
+      return;
+    }
+    if (r < 0) return;
+    if (fd < 0) continue;
+    SetNonBlocking(fd);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const char taken = kNodeTaken;
+    send(listenFd_, &taken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (busy_ || held_.size() >= kMostHeld) {
+      Refuse(fd, busyText_);
+    } else {
+      held_.push_back({fd, std::chrono::steady_clock::now()});
+      Notify();
+    }
+    Report();
+  }
+}
+
 void Switchboard::Run() {
   std::vector<pollfd> fds;
   while (!stop_) {
     auto now = std::chrono::steady_clock::now();
     double timeout = -1;
-    fds.assign({{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}});
+    fds.assign({{wakeFd_, POLLIN, 0}, {managerGone_ ? -1 : listenFd_, POLLIN, 0}});
     {
       std::lock_guard<std::mutex> lock(mutex_);
       for (auto it = held_.begin(); it != held_.end();) {
@@ -114,6 +186,7 @@ void Switchboard::Run() {
         }
         it = held_.erase(it);
       }
+      Report();
     }
     int ms = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000)) + 1;
     if (poll(fds.data(), fds.size(), ms) < 0 && errno != EINTR) {
@@ -123,17 +196,11 @@ void Switchboard::Run() {
     if (stop_) break;
     if (fds[0].revents) Drain(wakeFd_);
     if (fds[1].revents & (POLLERR | POLLNVAL)) poll(nullptr, 0, 100);  // a broken listener: not to spin
-    if (fds[1].revents & POLLIN) {
-      for (int i = 0; i < 256; ++i) {
-        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) break;
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (busy_ || held_.size() >= kMostHeld) {
-          Refuse(fd, busyText_);
-        } else {
-          held_.push_back({fd, std::chrono::steady_clock::now()});
-          Notify();
-        }
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      if (handOff_) {
+        Receive();
+      } else {
+        Accept();
       }
     }
     for (size_t i = 2; i < fds.size(); ++i) {
@@ -145,6 +212,7 @@ void Switchboard::Run() {
       if (it != held_.end() && PeerGone(it->fd)) {
         close(it->fd);
         held_.erase(it);
+        Report();
       }
     }
   }

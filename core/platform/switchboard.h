@@ -9,6 +9,10 @@
 // whatever the board is doing (writing to a slow caller, pausing, reading files).
 // Before an exec it is stopped, and the listener and the held connections are
 // handed to the next program, which starts its own.
+//
+// On a node of a many-line board the "listener" is the node's end of a socket to the
+// node manager: callers arrive there as descriptors the manager passes on, and the
+// switchboard tells the manager whenever the node becomes free or busy.
 #pragma once
 
 #include <atomic>
@@ -46,6 +50,10 @@ class Switchboard {
   // A call is on, or the modem is off-hook: callers are turned away as busy (the held
   // ones too).
   void SetBusy(bool busy);
+  // A caller rings the board (taken, not yet answered): a node is not free meanwhile.
+  void SetRinging(bool ringing);
+  // True when callers come from a node manager rather than to a listener.
+  bool handsOff() const { return handOff_; }
   // The caller who has waited longest, handed over to the modem; none when nobody waits.
   std::optional<Held> Take();
   // Readable whenever a caller has come to be held since the last Take or Clear:
@@ -64,6 +72,10 @@ class Switchboard {
  private:
   void Run();
   void Notify();
+  void Accept();
+  void Receive();
+  // Tells the node manager what the node is now, when that changed (under mutex_).
+  void Report(bool always = false);
 
   int listenFd_;
   std::string_view busyText_, noAnswerText_;
@@ -73,6 +85,10 @@ class Switchboard {
   std::mutex mutex_;
   std::vector<Held> held_;  // under mutex_
   std::atomic<bool> busy_{false};
+  std::atomic<bool> ringing_{false};
+  bool handOff_ = false;
+  bool managerGone_ = false;  // the hand-off socket ended: nothing more comes
+  char reported_ = 0;         // under mutex_
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

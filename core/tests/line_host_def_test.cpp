@@ -91,6 +91,25 @@ TEST(HostDef, FileOverridesDefaultsAndNamesBadLines) {
   EXPECT_NE(def.problems[2].find("line 8"), std::string::npos);
 }
 
+TEST(HostDef, NodesAndWaysInOfABoardOfManyLines) {
+  platform::HostDef def = platform::ParseHostDef(
+      "NODES = 16\r\n"
+      "listen = TELNET 127.0.0.1:2323\r\n"
+      "LISTEN = ssh 0.0.0.0:2222\r\n"
+      "LISTEN = telnet\r\n"
+      "LISTEN = telnet 127.0.0.1:0\r\n"
+      "NODES = 0\r\n"
+      "NODES = many\r\n");
+  EXPECT_EQ(def.nodes, 16);
+  // The kinds are the manager's to know: the file only names them.
+  EXPECT_EQ(def.listeners, (std::vector<platform::ListenSpec>{{"telnet", "127.0.0.1", 2323}, {"ssh", "0.0.0.0", 2222}}));
+  ASSERT_EQ(def.problems.size(), 4u);
+  EXPECT_NE(def.problems[0].find("line 4"), std::string::npos);
+  EXPECT_NE(def.problems[3].find("line 7"), std::string::npos);
+  // Neither is taken for a program's name.
+  EXPECT_EQ(def.programs.count("NODES") + def.programs.count("LISTEN"), 0u);
+}
+
 TEST(HostDef, TheTestPauseScaleIsAFractionAndShortensOnlyTheRingCadence) {
   EXPECT_EQ(platform::ParseHostDef("COM1 = none\r\n").pauseScale, 1.0);
   const platform::HostDef def = platform::ParseHostDef("test pause scale = 0.05\r\n");

@@ -23,10 +23,12 @@ def say_goodbye(c, eol="\r"):
     c.expect(pexpect.EOF)
 
 
-def register(c, first, last, password, eol="\r", role=None):
+def register(c, first, last, password, eol="\r", role=None, before_store=None, stored=True):
     """A new caller at the name prompt registers (a man; `role` the church role's key,
     none skips it); the board then greets the new user with the record number to log
-    on by."""
+    on by. `before_store` is called when every answer is given and only the last (no
+    changes) is still to come; with `stored` False the caller is left at the
+    policies, the greeting not waited for."""
     c.send(eol)
     c.expect(r"Are you a new user\?")
     c.send("Y")
@@ -49,11 +51,32 @@ def register(c, first, last, password, eol="\r", role=None):
     c.expect("Choose a number")
     c.send("5")
     c.expect(r"Do you wish to make any changes\?")
+    if before_store:
+        before_store()
     c.send("N")
     for _ in range(4):
         c.expect(r"Do you agree with this\?")
         c.send("Y")
-    c.expect("For faster logins, Use --> %s %s," % (first.upper(), last.upper()))
+    if stored:
+        c.expect("For faster logins, Use --> %s %s," % (first.upper(), last.upper()))
+
+
+def ask_for_zmodem_download(c, name):
+    """A new sysop just registered goes to the file transfers and asks for `name` by
+    Zmodem; the board is about to send it."""
+    c.expect(r"colour \(Y/N\)")
+    c.send("N")
+    c.expect("Main menu command")
+    c.send("F")
+    c.expect(r"Download Filename or \?:")
+    c.send(name + "\r")
+    c.expect(r"CR to skip it\.\.\.")
+    c.send("\r")
+    c.expect("Select Transfer Protocol")
+    c.send("9")
+    c.expect(r"Log off after Transfer\?")
+    c.send("N")
+    c.expect("Control X to abort\n\r")
 
 
 def log_on(c, first, last, password, eol="\r"):

@@ -1,0 +1,119 @@
+#include "core/node_table.h"
+
+#include "core/module.h"
+#include "core/base/numbers.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/node.h"
+#include "core/supervision.h"
+
+namespace core {
+namespace {
+
+std::string Fit(std::string_view text, size_t width) { return PadRight(text, width); }
+
+std::string Trimmed(std::string_view s) { return RightTrim(std::string(s)); }
+
+// Field places in the record.
+constexpr size_t kNodeAt = 0, kNodeWidth = 3;
+constexpr size_t kStateAt = 4;
+constexpr size_t kCallerAt = 6, kCallerWidth = 31;
+constexpr size_t kModuleAt = 38, kModuleWidth = 12;
+constexpr size_t kSinceAt = 51, kSinceWidth = 8;
+
+}  // namespace
+
+std::string NodeRecord(const NodeEntry& e) {
+  std::string r(kNodeRecordLength, ' ');
+  r.replace(kNodeAt, kNodeWidth, Fit(Bare(e.node), kNodeWidth));
+  r[kStateAt] = e.onCall ? 'C' : 'W';
+  r.replace(kCallerAt, kCallerWidth, Fit(e.caller, kCallerWidth));
+  r.replace(kModuleAt, kModuleWidth, Fit(e.module, kModuleWidth));
+  r.replace(kSinceAt, kSinceWidth, Fit(e.since, kSinceWidth));
+  r[kNodeRecordLength - 2] = '\r';
+  r[kNodeRecordLength - 1] = '\n';
+  return r;
+}
+
+NodeEntry ParseNodeRecord(std::string_view record, int node) {
+  NodeEntry e;
+  e.node = node;
+  std::string r(record);
+  r.resize(kNodeRecordLength, ' ');
+  e.onCall = r[kStateAt] == 'C';
+  e.caller = Trimmed(r.substr(kCallerAt, kCallerWidth));
+  e.module = Trimmed(r.substr(kModuleAt, kModuleWidth));
+  e.since = Trimmed(r.substr(kSinceAt, kSinceWidth));
+  return e;
+}
+
+void WriteNodeEntry(const platform::DosFiles& files, const NodeEntry& e) {
+  if (e.node < 1) return;
+  // Each node writes only its own record, whole, in one write: readers see it as it
+  // was or as it is.
+  platform::RecordFile table(files, kNodeTableFile, kNodeRecordLength);
+  table.Put(e.node, NodeRecord(e));
+}
+
+std::vector<NodeEntry> ReadNodeTable(const platform::DosFiles& files, int nodes) {
+  std::vector<NodeEntry> out;
+  std::string all;
+  if (files.Exists(kNodeTableFile)) {
+    platform::RecordFile table(files, kNodeTableFile, kNodeRecordLength, platform::RecordFile::kReadOnly);
+    all = table.GetRecords(1, nodes);
+  }
+  for (int n = 1; n <= nodes; ++n) {
+    const size_t at = size_t(n - 1) * kNodeRecordLength;
+    if (at + kNodeRecordLength <= all.size() && all[at + kStateAt] != '\0') {
+      out.push_back(ParseNodeRecord(std::string_view(all).substr(at, kNodeRecordLength), n));
+    } else {
+      NodeEntry e;
+      e.node = n;
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
+void MarkNode(Module& m, std::string_view module) {
+  if (platform::NodeNumber() < 1) return;
+  NodeEntry e;
+  e.node = platform::NodeNumber();
+  e.onCall = true;
+  e.caller = m.s.userRecordNumber() > 0 ? m.s.firstName() + " " + m.s.lastName()
+             : module == "WICK"          ? std::string("(logging on)")
+                                         : std::string("(guest)");
+  e.module = std::string(module);
+  e.since = TimeText(m);
+  // The table is for the sysop's eyes: a failure to write it must not end a call.
+  try {
+    WriteNodeEntry(m.files, e);
+  } catch (const std::exception&) {
+  }
+}
+
+void MarkNodeWaiting(Module& m) {
+  if (platform::NodeNumber() < 1) return;
+  NodeEntry e;
+  e.node = platform::NodeNumber();
+  e.since = TimeText(m);
+  try {
+    WriteNodeEntry(m.files, e);
+  } catch (const std::exception&) {
+  }
+}
+
+std::string NodeWorkDir(Module& m) {
+  const std::string& work = m.s.workDirectory();
+  if (platform::NodeNumber() < 1) return work;
+  std::string dir = work;
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != ':') dir += '\\';
+  dir += "NODE" + Bare(platform::NodeNumber()) + "\\";
+  try {
+    if (!m.files.IsDirectory(dir.substr(0, dir.size() - 1))) m.files.MakeDirectory(dir.substr(0, dir.size() - 1));
+  } catch (const std::exception&) {
+    return work;  // the shared one still serves, as on a board of one line
+  }
+  return dir;
+}
+
+}  // namespace core
