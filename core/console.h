@@ -61,7 +61,7 @@ void WaitForOutputRoom(Module& m);
 // While more than kCallerWindow bytes of text have not reached the caller, SendLine
 // waits (watching the carrier, the sysop's escape key and the caller's keys) so that
 // a key the caller types to stop a text comes while the text is still going out.
-inline constexpr size_t kCallerWindow = 1024;
+inline constexpr size_t kCallerWindow = 768;
 void WaitForCallerToRead(Module& m);
 // Text on the local screen as a mirror of the call: always on a local call, on a
 // remote call only with viewCallerSwitch 1.

@@ -32,7 +32,7 @@ void Ask(core::Module& m, const std::string& text) {
 class ScriptureCommand {
  public:
   explicit ScriptureCommand(Editor& e)
-      : e_(e), m_(e.m), sf_(m_.files, m_.s.systemText[10], [this](const std::string& line) {
+      : e_(e), m_(e.m), sf_(m_.files, m_.s.scriptureDirectory(), [this](const std::string& line) {
           Say(m_, line);
         }) {}
 

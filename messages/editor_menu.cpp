@@ -30,7 +30,7 @@ long Number(const std::string& answer) { return long(core::ValInt(answer)); }
 
 // The message the Review and Quote and scripture commands start from.
 void DefaultMessage(core::SessionState& s) {
-  if (s.userCount[4] == 0) s.userCount[4] = s.userCount[1];
+  if (s.currentMessage() == 0) s.currentMessage() = s.messageBaseCount();
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ struct Editor {
   bool precise = false;  // precise formatting of an upload or a file read
   long lastShown = 0;    // the message of the last Review or Quote; 0 = userCount(4)
   long quoteStart = 0, quoteEnd = 0;
-  bool replyFlag() const { return m.s.userCount[3] != 0; }
+  bool replyFlag() const { return m.s.messageReplyFlag() != 0; }
 };
 
 // The module facts of WENTRY.OVL.

@@ -19,12 +19,9 @@ size_t Find(std::string_view in, std::string_view what, size_t from) {
   return at ? static_cast<size_t>(static_cast<const char*>(at) - in.data()) : npos;
 }
 
-// The verse's text as a caller is shown it, upper-cased: the pieces between its
-// marker and the next one, each without the blanks that pad a block and joined by
-// one blank, so a phrase that runs on into the next block is found as it reads.
-// The verse number before the text is left out (digits typed find digits in the
-// text, never a verse number); the blank after it stays, so a word typed with a
-// leading blank still finds a verse's first word.
+// Where the verse's text begins: after its marker and its number. The number is no
+// text (digits typed find digits in the text, never a verse number); the blank after
+// it stays, so a word typed with a leading blank still finds a verse's first word.
 size_t VerseTextStart(std::string_view run, size_t marker, size_t end) {
   size_t at = marker + 1;
   while (at < end && run[at] == ' ') ++at;
@@ -32,6 +29,9 @@ size_t VerseTextStart(std::string_view run, size_t marker, size_t end) {
   return at;
 }
 
+// The verse's text as a caller is shown it, upper-cased: the pieces between its
+// marker and the next one, each without the blanks that pad a block and joined by
+// one blank, so a phrase that runs on into the next block is found as it reads.
 void VerseText(std::string_view run, size_t marker, size_t end, std::string& into) {
   into.clear();
   size_t at = VerseTextStart(run, marker, end);

@@ -9,6 +9,7 @@
 #include "core/second_line.h"
 #include "core/serial_port.h"
 #include "core/tests/line_fakes.h"
+#include "tests/support/scripted_line.h"
 
 namespace {
 
@@ -85,9 +86,9 @@ TEST(ModemLine, AnswerConnectsTheCaller) {
   // The telnet offers, then what the board writes; a command-like text is data.
   m.line.Write("hello ATH0\r\n");
   std::string got = c->ReadUntil("hello ATH0\r\n");
-  EXPECT_EQ(got.substr(0, 9), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03");
+  EXPECT_EQ(got.substr(0, 15), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfd\x18\xff\xfd\x1f");
   // Nothing of the answer command (its line feed) leaks to the caller.
-  EXPECT_EQ(got.substr(9), "hello ATH0\r\n");
+  EXPECT_EQ(got.substr(15), "hello ATH0\r\n");
   EXPECT_TRUE(m.line.Carrier());
   c->Send("k\r\n");
   EXPECT_EQ(m.TakeUntil("\r"), "k\r");
@@ -322,6 +323,36 @@ TEST(SerialPortOnModem, TheSecondLineRingsAndIsAnsweredOnItsOwnPort) {
   core::SecondLineControl(b.port);
   EXPECT_EQ(b.state.secondLineState, 0);
   EXPECT_EQ(b.ports.Channel(11), nullptr);
+}
+
+// A ring that comes to nothing (no carrier after the answer): the first caller, told
+// a call is coming in, hears that it could not connect, and the line is armed again.
+TEST(SecondLine, ACallThatDoesNotConnectIsToldAndTheLineArmedAgain) {
+  platform::TestClock clock;
+  core::SessionState state;
+  platform::Ports ports(platform::HostDef{}, clock);
+  auto owned = std::make_unique<testing_support::ScriptedLine>(clock);
+  testing_support::ScriptedLine& two = *owned;
+  ports.SetPortLine(2, std::move(owned));
+  core::PortContext port{state, ports, clock};
+  std::vector<std::string> toFirstCaller;
+  std::string handedTo;
+  port.sendLine = [&](std::string_view t) { toFirstCaller.emplace_back(t); };
+  port.handOver = [&](std::string_view m) { handedTo = m; };
+  port.modem.portName = "COM1:";
+  core::ChooseUartRegisters(port);
+  state.secondLineState = -1;
+  core::SecondLineControl(port);
+  ASSERT_EQ(state.secondLineState, 2);
+
+  two.SetRing(true);
+  two.DropCarrier();
+  core::SecondLineRing(port);
+  EXPECT_EQ(toFirstCaller, (std::vector<std::string>{"", "Please wait a moment...call coming in...",
+                                                     "caller couldn't connect!"}));
+  EXPECT_EQ(handedTo, "");
+  EXPECT_EQ(state.secondLineState, 2);
+  EXPECT_NE(ports.Channel(11), nullptr);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::optional<std::string> Unpack(Module& m, NewsVisit& v, const std::string& ar
   auto& s = m.s;
   core::Send(m, s.attr(11) + "Decompressing file" + s.attrNormal());
   if (!LiteralMember(requested)) return std::nullopt;
-  v.unpacked = std::make_unique<platform::ScratchFolder>(m.files, s.systemText[14], 'N');
+  v.unpacked = std::make_unique<platform::ScratchFolder>(m.files, s.workDirectory(), 'N');
   // The unpacker is asked for that one member, by its name alone: names inside the
   // archive never choose where anything is written.
   const std::string member = requested + ".TXT";
