@@ -64,7 +64,7 @@ struct ReaderRun {
     s.sessionEndMinute() = 23 * 60;
     s.genderClass() = "Y";
     s.messageBaseName() = "GENERAL";
-    s.userCount[10] = 5;
+    s.messageBaseLevel() = 5;
     m.callerLine = &line;
   }
 };

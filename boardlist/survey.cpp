@@ -196,7 +196,7 @@ core::ModuleInfo SurveyInfo() {
 }
 
 void BoardListSurvey(Module& m) {
-  const ListFiles names = FilesIn(m.s.systemText[14]);
+  const ListFiles names = FilesIn(m.s.workDirectory());
   Banner(m);
   Warning(m, "WARNING!!!  this program will change the way your BBS is listed.");
   core::Prompt(m, "Do you really wish to continue?  (Y/N) ");

@@ -145,7 +145,7 @@ std::string NameOf(Chat& c, Who who) {
   switch (who) {
     case Who::kLine1: return c.m.s.firstName();
     case Who::kLine2: return c.secondName;
-    case Who::kLocal: return c.m.s.systemText[3];
+    case Who::kLocal: return c.m.s.sysopFirstName();
   }
   return {};
 }
@@ -158,7 +158,7 @@ void Command(Chat& c, Who who, const std::string& typed) {
   if (c.lines.mainRemote) ToOne(c, who, c.m.s.firstName() + " " + c.m.s.lastName() + " on line 1");
   else ToOne(c, who, c.m.s.firstName() + " " + c.m.s.lastName() + " at the sysop's keyboard");
   if (c.lines.line2Connected()) ToOne(c, who, c.secondName + " on line 2");
-  ToOne(c, who, c.m.s.systemText[3] + " " + c.m.s.systemText[4] + " (Sysop) at the board");
+  ToOne(c, who, c.m.s.sysopName() + " (Sysop) at the board");
 }
 
 void StartChat(Chat& c) {
@@ -311,7 +311,7 @@ void CbChat(Module& m) {
   m.lines.secondLineRinging = nullptr;
   m.lines.secondLineRing = nullptr;
   Chat c(m);
-  c.transcript = m.s.systemText[14] + "-WCB.DAT";
+  c.transcript = m.s.workDirectory() + "-WCB.DAT";
   try {
     c.lines.FillUartTable();
     if (c.lines.mainRemote) c.lines.SetDivisor6(1);

@@ -59,10 +59,7 @@ void PulseDtr(Module& m) {
     DropLine(pc);
     return;
   }
-  if (!m.callerLine) return;
-  m.callerLine->SetDtr(false);
-  m.clock.Pause(2);
-  m.callerLine->SetDtr(true);
+  if (m.callerLine) DropLine(*m.callerLine, m.clock);
 }
 
 void SyncChannels(Module& m) {

@@ -103,7 +103,7 @@ void MarkNodeWaiting(Module& m) {
 }
 
 std::string NodeWorkDir(Module& m) {
-  const std::string& work = m.s.systemText[14];
+  const std::string& work = m.s.workDirectory();
   if (platform::NodeNumber() < 1) return work;
   std::string dir = work;
   if (!dir.empty() && dir.back() != '\\' && dir.back() != ':') dir += '\\';

@@ -144,8 +144,14 @@ void HangUp(PortContext& port) {
 
 void DropLine(PortContext& port) {
   SetDtr(port, port.state.uartMcr, false);
-  port.clock.Pause(2);
+  port.clock.Pause(kDtrDropSeconds);
   SetDtr(port, port.state.uartMcr, true);
+}
+
+void DropLine(platform::Line& line, platform::Clock& clock) {
+  line.SetDtr(false);
+  clock.Pause(kDtrDropSeconds);
+  line.SetDtr(true);
 }
 
 void ModemInit(PortContext& port) {

@@ -72,8 +72,13 @@ platform::Line& OpenCallerPort(PortContext& port);
 bool SetUartSpeed(PortContext& port, long speed);
 // Drops DTR for a while and resets the modem (steps before the sysop's key).
 void HangUp(PortContext& port);
-// Drops DTR for 2 seconds and raises it again: how modules end a call.
+// How long DTR stays down to end a call.
+inline constexpr double kDtrDropSeconds = 2;
+// Drops DTR for kDtrDropSeconds and raises it again: how modules end a call.
 void DropLine(PortContext& port);
+// The same on a line the board holds without its UART model (a line of a test, of a
+// front end).
+void DropLine(platform::Line& line, platform::Clock& clock);
 // Resets the modem when no carrier is there, opens the port, sends the four
 // initialisation commands with their pauses.
 void ModemInit(PortContext& port);

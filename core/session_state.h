@@ -39,9 +39,36 @@ struct SessionState {
   int16_t& viewCallerSwitch() { return commandLevel[16]; }
   const int16_t& viewCallerSwitch() const { return commandLevel[16]; }
 
-  // systemText
+  // systemText: SYSTEM.DEF lines 2 to 17, the board's name, the sysop's name and the
+  // board's folders (each a DOS path prefix ending in a backslash).
   std::string& boardName() { return systemText[1]; }
   const std::string& boardName() const { return systemText[1]; }
+  std::string& mailSignature() { return systemText[2]; }
+  const std::string& mailSignature() const { return systemText[2]; }
+  std::string& sysopFirstName() { return systemText[3]; }
+  const std::string& sysopFirstName() const { return systemText[3]; }
+  std::string& sysopLastName() { return systemText[4]; }
+  const std::string& sysopLastName() const { return systemText[4]; }
+  // "FIRST LAST", as callers address the sysop.
+  std::string sysopName() const { return systemText[3] + " " + systemText[4]; }
+  // File area `k` (5 to 16): the download areas and, among them, the folders below.
+  static constexpr int kFirstFileArea = 5, kLastFileArea = 16;
+  std::string& fileArea(int k) { return systemText[size_t(k)]; }
+  const std::string& fileArea(int k) const { return systemText[size_t(k)]; }
+  std::string& infoDirectory() { return systemText[6]; }
+  const std::string& infoDirectory() const { return systemText[6]; }
+  std::string& scriptureDirectory() { return systemText[10]; }
+  const std::string& scriptureDirectory() const { return systemText[10]; }
+  std::string& uploadDirectory() { return systemText[11]; }
+  const std::string& uploadDirectory() const { return systemText[11]; }
+  std::string& privateFileArea() { return systemText[13]; }
+  const std::string& privateFileArea() const { return systemText[13]; }
+  std::string& workDirectory() { return systemText[14]; }
+  const std::string& workDirectory() const { return systemText[14]; }
+  std::string& messageDirectory() { return systemText[15]; }
+  const std::string& messageDirectory() const { return systemText[15]; }
+  std::string& netMailDirectory() { return systemText[16]; }
+  const std::string& netMailDirectory() const { return systemText[16]; }
 
   // userValue
   int16_t& userCode() { return userValue[1]; }
@@ -66,8 +93,13 @@ struct SessionState {
   const int16_t& fileXferGrant() const { return userValue[10]; }
   int16_t& computerType() { return userValue[11]; }
   const int16_t& computerType() const { return userValue[11]; }
+  int16_t& userFlag12() { return userValue[12]; }
+  const int16_t& userFlag12() const { return userValue[12]; }
   int16_t& baudRate() { return userValue[13]; }
   const int16_t& baudRate() const { return userValue[13]; }
+  // The main menu's answer to the colour question.
+  int16_t& colourAnswer() { return userValue[14]; }
+  const int16_t& colourAnswer() const { return userValue[14]; }
   int16_t& macroMode() { return userValue[15]; }
   const int16_t& macroMode() const { return userValue[15]; }
   int16_t& userRecordNumber() { return userValue[16]; }
@@ -129,12 +161,33 @@ struct SessionState {
   const int32_t& personalNotice() const { return userCount[8]; }
   int32_t& baudCode() { return userCount[9]; }
   const int32_t& baudCode() const { return userCount[9]; }
+  // From USER.DAT; while a message module (the reader, the editor, private mail) has
+  // the call, the same slot holds the open base's level: messageBaseLevel().
   int32_t& forcedMacroMode() { return userCount[10]; }
   const int32_t& forcedMacroMode() const { return userCount[10]; }
   int32_t& lineSpeed() { return userCount[13]; }
   const int32_t& lineSpeed() const { return userCount[13]; }
   int32_t& savedPortNumber() { return userCount[15]; }
   const int32_t& savedPortNumber() const { return userCount[15]; }
+
+  // The message modules' contract: while the reader, the editor or private mail has
+  // the call, userCount 1 to 6 and 10 hold the open base's state and cross the
+  // hand-overs between them. Outside those modules the slots hold the USER.DAT
+  // counters named above.
+  int32_t& messageBaseCount() { return userCount[1]; }      // messages in the base
+  const int32_t& messageBaseCount() const { return userCount[1]; }
+  int32_t& messageGlobalFlag() { return userCount[2]; }     // a scan of every base
+  const int32_t& messageGlobalFlag() const { return userCount[2]; }
+  int32_t& messageReplyFlag() { return userCount[3]; }      // non-zero: the editor writes a reply
+  const int32_t& messageReplyFlag() const { return userCount[3]; }
+  int32_t& currentMessage() { return userCount[4]; }        // the message read or replied to
+  const int32_t& currentMessage() const { return userCount[4]; }
+  int32_t& messageSearchFlag() { return userCount[5]; }
+  const int32_t& messageSearchFlag() const { return userCount[5]; }
+  int32_t& messageSearchFirst() { return userCount[6]; }
+  const int32_t& messageSearchFirst() const { return userCount[6]; }
+  int32_t& messageBaseLevel() { return userCount[10]; }     // the open base's access level
+  const int32_t& messageBaseLevel() const { return userCount[10]; }
   int32_t& carrierLost() { return userCount[16]; }
   const int32_t& carrierLost() const { return userCount[16]; }
 

@@ -141,7 +141,7 @@ UserRecord buildUserTemplate(const UserDef& def, SessionState& state, double tim
   state.defaultProtocol() = int16_t(t.defaultProtocol());
   state.fileXferGrant() = int16_t(t.userFlag10());
   state.computerType() = int16_t(t.computerType());
-  state.userValue[12] = int16_t(t.userFlag12());
+  state.userFlag12() = int16_t(t.userFlag12());
   state.dailyMinutes() = int32_t(t.dailyMinutes());
   state.callMinutes() = int32_t(t.callMinutes());
   state.chatMinutes() = int32_t(t.chatMinutes());

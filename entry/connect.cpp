@@ -59,7 +59,7 @@ void ConnectHandling(Wick& w) {
   core::Send(m, "");
 
   // Mail programs announce themselves right after the connect.
-  const std::string signature = core::Left(m.s.systemText[2], 10);
+  const std::string signature = core::Left(m.s.mailSignature(), 10);
   // A mail program starts at once: what it sent in the second the answer waited
   // came in with the modem's connect reply.
   std::string received = CallerBytesAfterConnect(port.modemReply);

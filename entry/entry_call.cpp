@@ -8,12 +8,12 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
+#include "core/serial_port.h"
 #include "core/supervision.h"
 
 namespace entry {
 namespace {
 constexpr std::string_view kTrashCanLog = "TRASHCAN.USR";
-constexpr double kDtrDropSeconds = 2;
 }  // namespace
 
 void UseEntryConsole(core::Module& m, EntryCall& call) {
@@ -44,9 +44,7 @@ void PreLogonLimit(core::Module& m, EntryCall& call) {
   long minutes = call.userTemplate.callMinutes();
   // A default of no minutes would hang up every caller at the answer.
   if (minutes <= 0) minutes = AllowanceFor(0).callMinutes;
-  double elapsed = m.clock.Timer() - *call.answeredAt;
-  if (elapsed < 0) elapsed += 86400;  // across midnight
-  if (elapsed < double(minutes) * 60) return;
+  if (core::SecondsBetween(*call.answeredAt, m.clock.Timer()) < double(minutes) * 60) return;
   EndPreLogonLimit(m, call);
   core::SendDirect(m, "");
   core::SendDirect(m, "Time Expired for this Call");
@@ -63,9 +61,7 @@ void DropLineAndRestart(core::Module& m, EntryCall& call) {
   if (call.hangUp) {
     call.hangUp(m);
   } else if (m.callerLine && !core::IsLocalCall(m)) {
-    m.callerLine->SetDtr(false);
-    m.clock.Pause(kDtrDropSeconds);
-    m.callerLine->SetDtr(true);
+    core::DropLine(*m.callerLine, m.clock);
   }
   core::RestartEntry(m);
 }

@@ -225,7 +225,7 @@ void LogonProper(core::Module& m, EntryCall& call, long record) {
         call.recordText.Set(core::UserRecord::kExpertMode, "1");
       }
       if (s.accessLevel() > 2) {
-        s.userValue[12] = 1;
+        s.userFlag12() = 1;
         call.recordText.Set(core::UserRecord::kUserFlag12, "1");
       }
     }

@@ -59,8 +59,8 @@ bool NameTaken(core::Module& m, std::string_view first, std::string_view last) {
   if (!m.files.Exists("USER.DAT")) return false;
   const std::string all = core::UserFile(m.files).ReadAllBytes();
   if (all.size() < core::kUserRecordLength) return false;
-  if (core::AsStored(first, core::kNameWidth) == core::AsStored(m.s.systemText[3], core::kNameWidth) &&
-      core::AsStored(last, core::kNameWidth) == core::AsStored(m.s.systemText[4], core::kNameWidth))
+  if (core::AsStored(first, core::kNameWidth) == core::AsStored(m.s.sysopFirstName(), core::kNameWidth) &&
+      core::AsStored(last, core::kNameWidth) == core::AsStored(m.s.sysopLastName(), core::kNameWidth))
     return true;
   for (size_t at = 0; at + core::kUserRecordLength <= all.size(); at += core::kUserRecordLength) {
     std::string_view r = std::string_view(all).substr(at, core::kUserRecordLength);

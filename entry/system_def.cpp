@@ -62,8 +62,8 @@ bool NameTheSysop(const platform::DosFiles& files, core::SessionState& s, std::s
     out.Close();
   }
   platform::ReplaceFile(files, "SYSTEM.$$$", "SYSTEM.DEF");
-  s.systemText[3] = std::string(first);
-  s.systemText[4] = std::string(last);
+  s.sysopFirstName() = std::string(first);
+  s.sysopLastName() = std::string(last);
   return true;
 }
 

@@ -23,7 +23,6 @@ bool PlainPattern(std::string_view s) {
   return !s.empty() && s.find_first_of(":\\/") == std::string_view::npos && s.find("..") == std::string_view::npos;
 }
 
-constexpr size_t kHoldingArea = 13, kWorkArea = 14;
 constexpr std::string_view kPrivateLogWord = "PUPLOAD";
 
 // The caller's own private uploads that `pattern` names: exactly one is a find.
@@ -32,7 +31,7 @@ std::optional<std::string> OwnPrivateFile(Module& m, const std::string& pattern)
   for (const std::string& n : OwnPrivateFiles(m))
     if (platform::MatchDosPattern(pattern, n)) found.push_back(n);
   if (found.size() != 1) return std::nullopt;
-  return m.s.systemText[kHoldingArea] + found[0];
+  return m.s.privateFileArea() + found[0];
 }
 
 void SendPart(Module& m, std::string_view text) { core::Prompt(m, text); }
@@ -55,13 +54,13 @@ std::vector<int> AreasInReach(Module& m) {
   int first = sysop ? kFirstArea : kFirstArea + 1;
   int last = sysop ? kLastArea : std::min(kLastArea, kFirstArea + s.fileXferGrant());
   for (int k = first; k <= last; ++k) {
-    const std::string& area = s.systemText[size_t(k)];
+    const std::string& area = s.fileArea(k);
     if (area.empty()) continue;  // a blank area is no area
     // The board's working files are nobody's download; the holding area's private and
     // unreviewed uploads are the sysop's (an addressee reaches their own through the
     // private-files log).
-    if (m.files.IsWithin(area, s.systemText[kWorkArea])) continue;
-    if (!sysop && m.files.IsWithin(area, s.systemText[kHoldingArea])) continue;
+    if (m.files.IsWithin(area, s.workDirectory())) continue;
+    if (!sysop && m.files.IsWithin(area, s.privateFileArea())) continue;
     areas.push_back(k);
   }
   return areas;
@@ -70,7 +69,7 @@ std::vector<int> AreasInReach(Module& m) {
 std::vector<std::string> OwnPrivateFiles(Module& m) {
   auto& s = m.s;
   std::vector<std::string> names;
-  const std::string& holding = s.systemText[kHoldingArea];
+  const std::string& holding = s.privateFileArea();
   if (s.userRecordNumber() <= 0 || holding.empty() || !m.files.Exists(TransferLogName(kPrivateLogWord)))
     return names;
   platform::RecordFile log(m.files, TransferLogName(kPrivateLogWord), kTransferLogRecordLength,
@@ -96,7 +95,7 @@ AreaNext SearchDownloadAreas(Module& m, FileVisit& v, const std::string& typed) 
   core::Send(m, "");
   core::Send(m, s.attr(10) + "Searching Directories");
   for (int k : AreasInReach(m)) {
-    const std::string& area = s.systemText[size_t(k)];
+    const std::string& area = s.fileArea(k);
     SendPart(m, area + s.attrNormal());
     if (auto names = Match(m, area + typed); names.size() == 1) return Download(m, v, area + names[0], typed);
     for (int j = 1; j <= grant; ++j) {
@@ -118,7 +117,7 @@ AreaNext SearchDownloadAreas(Module& m, FileVisit& v, const std::string& typed) 
   const std::string pattern = base + ".*";
   bool queued = false;
   for (int k : AreasInReach(m)) {
-    const std::string& area = s.systemText[size_t(k)];
+    const std::string& area = s.fileArea(k);
     if (auto names = Match(m, area + pattern); names.size() == 1) return Download(m, v, area + names[0], base);
     for (int j = 1; j <= grant; ++j) {
       const std::string dir = area + core::Bare(j) + "\\";

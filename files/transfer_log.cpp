@@ -9,37 +9,24 @@
 namespace files {
 namespace {
 
-std::string Fit(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
 std::string RightAligned(std::string_view text, size_t width) {
   std::string t(text.substr(0, width));
   return std::string(width - t.size(), ' ') + t;
-}
-
-std::string Trimmed(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
 }
 
 }  // namespace
 
 std::string TransferLogRecord::Bytes() const {
   std::string r;
-  r += Fit(core::Bare(forUser), 5);
+  r += core::PadRight(core::Bare(forUser), 5);
   r += forUser > 0 ? "S" : "X";
-  r += Fit(fileName, 13);
+  r += core::PadRight(fileName, 13);
   r += RightAligned(core::Bare(core::RoundHalfEven(double(fileLength) / 1024.0)), 5);
-  r += Fit(date, 6);
-  r += Fit(speed, 5);
-  r += Fit(lastName, 12);
-  r += Fit(core::Bare(userNumber), 5);
-  r += Fit(tail, 28);
+  r += core::PadRight(date, 6);
+  r += core::PadRight(speed, 5);
+  r += core::PadRight(lastName, 12);
+  r += core::PadRight(core::Bare(userNumber), 5);
+  r += core::PadRight(tail, 28);
   return r;
 }
 
@@ -48,13 +35,13 @@ TransferLogRecord TransferLogRecord::FromBytes(std::string_view b) {
   r.resize(kTransferLogRecordLength, ' ');
   TransferLogRecord t;
   t.forUser = long(core::ValInt(r.substr(0, 5)));
-  t.fileName = Trimmed(r.substr(6, 13));
+  t.fileName = core::Trim(r.substr(6, 13));
   t.fileLength = uint64_t(std::max(0LL, core::ValInt(r.substr(19, 5)))) * 1024;
   t.date = r.substr(24, 6);
-  t.speed = Trimmed(r.substr(30, 5));
-  t.lastName = Trimmed(r.substr(35, 12));
+  t.speed = core::Trim(r.substr(30, 5));
+  t.lastName = core::Trim(r.substr(35, 12));
   t.userNumber = long(core::ValInt(r.substr(47, 5)));
-  t.tail = Trimmed(r.substr(52, 28));
+  t.tail = core::Trim(r.substr(52, 28));
   return t;
 }
 
@@ -84,11 +71,11 @@ void AppendTransferLog(platform::DosFiles& files, std::string_view directionWord
   // Callers on other nodes append to the same log and move the same record 1.
   platform::RecordLock lock = platform::RecordLock::Whole(files, TransferLogName(directionWord));
   platform::RecordFile log(files, TransferLogName(directionWord), kTransferLogRecordLength);
-  if (log.RecordCount() == 0) log.Put(1, Fit("1", kTransferLogRecordLength));
+  if (log.RecordCount() == 0) log.Put(1, core::PadRight("1", kTransferLogRecordLength));
   const long last = LastInUse(log);
   log.Put(last + 1, record.Bytes());
   log.Flush();
-  log.Put(1, Fit(core::Signed(last + 1), kTransferLogRecordLength));
+  log.Put(1, core::PadRight(core::Signed(last + 1), kTransferLogRecordLength));
   log.Flush();
 }
 

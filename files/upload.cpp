@@ -17,11 +17,6 @@ using core::Module;
 constexpr std::string_view kUpload = "UPLOAD", kPrivateUpload = "PUPLOAD";
 constexpr size_t kDescriptionMost = 26, kDescriptionLeast = 5;
 
-std::string TrimmedRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string DateYymmdd(Module& m) {
   return core::RecordDate(m);
 }
@@ -53,7 +48,7 @@ long AskAddressee(Module& m) {
     std::string first = answer, last;
     if (size_t blank = answer.find(' ', 1); blank != std::string::npos) {
       first = answer.substr(0, blank);
-      last = TrimmedRight(answer.substr(blank + 1));
+      last = core::RightTrim(answer.substr(blank + 1));
     }
     for (long r = 1; r <= count; ++r) {
       core::UserRecord rec = users.Read(r);
@@ -74,18 +69,18 @@ void MoveFile(Module& m, const std::string& from, const std::string& name) {
   core::Send(m, "Directory" + s.attr(8));
   for (int k = 5; k <= 16; ++k)
     core::Send(m, s.attrNormal() + "(" + s.attr(7) + core::Signed(k) + s.attrNormal() + " ) " + s.attr(8) +
-                      s.systemText[size_t(k)] + s.attrNormal());
+                      s.fileArea(k) + s.attrNormal());
   core::Send(m, "");
   core::Prompt(m, s.attrNormal() + "Choose Directory Number: " + s.attr(7));
   core::LineInput(m);
   const long k = long(core::ValInt(m.inputLine));
-  const std::string to = k >= 5 && k <= 16 ? s.systemText[size_t(k)] + name : "";
-  if (to.empty() || s.systemText[size_t(k)].empty() || m.files.Exists(to)) {
+  const std::string to = k >= 5 && k <= 16 ? s.fileArea(k) + name : "";
+  if (to.empty() || s.fileArea(k).empty() || m.files.Exists(to)) {
     core::Send(m, s.attrNormal() + "none chosen");
     return;
   }
   m.files.Rename(from, to);
-  ReprogramPort(m);
+  core::ReprogramPort(m);
   core::Send(m, s.attrNormal() + "Transfer complete");
 }
 
@@ -180,16 +175,16 @@ AreaNext Upload(Module& m, FileVisit& v) {
     }
     word = kUpload;
     if (s.fileXferGrant() < 5) {
-      dir = s.systemText[13];
+      dir = s.privateFileArea();
     } else {
       core::Prompt(m, s.attr(11) + "Send to PRIVATE area?");
       core::AskYesNo(m);
       if (m.key == "Y") {
-        dir = s.systemText[13];
+        dir = s.privateFileArea();
         word = kPrivateUpload;
         if (s.portNumber() == 0) return AreaNext::kMenu;
       } else {
-        dir = s.systemText[11];
+        dir = s.uploadDirectory();
       }
     }
     if (m.files.Exists(dir + name)) {
@@ -220,10 +215,10 @@ AreaNext Upload(Module& m, FileVisit& v) {
   // The receiver runs in an empty folder of the upload's own: whatever it makes there
   // (paths, links, hidden or other names, a file cut off by a lost carrier) never
   // reaches the areas, and the folder goes with everything not taken out of it.
-  platform::ScratchFolder folder(m.files, s.systemText[14], 'U');
+  platform::ScratchFolder folder(m.files, s.workDirectory(), 'U');
   parts.receiveInto = folder.dosName();
   const bool ran = RunTransfer(m, v, protocol, false, parts, {});
-  ReprogramPort(m);
+  core::ReprogramPort(m);
   if (!ran) return TransferFailed(m);
   const bool batch = protocol >= kFirstBatchProtocol;
   const std::vector<std::string> received = Acceptable(m, folder, dir, name, batch);

@@ -23,7 +23,7 @@ AreaStyle MakeStyle(bool uploads) {
 
 // The free kilobytes of the public upload directory's drive.
 std::string FreeKilobytes(Module& m) {
-  const std::string& uploads = m.s.systemText[11];
+  const std::string& uploads = m.s.uploadDirectory();
   const std::string drive = uploads.size() >= 2 && uploads[1] == ':' ? uploads.substr(0, 2) : uploads;
   return core::Bare(core::RoundHalfEven(double(m.files.FreeSpace(drive)) / 1024.0));
 }

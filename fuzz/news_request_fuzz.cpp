@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     made->dir.Write("INFO/NEWS.TXT", "The news.\r\n");
     made->dir.Write("INFO/1/HYMNS.TXT", "A hymn.\r\n");
     made->dir.Write("SECRET.TXT", "not for callers\r\n");
-    made->state.systemText[6] = "INFO\\";
+    made->state.infoDirectory() = "INFO\\";
     made->state.expertMode() = 1;
     made->state.fileXferGrant() = 2;
     return made;

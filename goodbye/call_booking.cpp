@@ -11,7 +11,7 @@ using core::UserRecord;
 int ConnectMinutes(int logonMinute, double timerSeconds) {
   // A minute that rounds to midnight counts as 0: the sum below comes out the same.
   const int now = core::RoundedMinute(timerSeconds);
-  return logonMinute > now ? 1440 - logonMinute + now : now - logonMinute;
+  return core::MinutesBetween(logonMinute, now);
 }
 
 void BookCall(UserRecord& r, const core::SessionState& state, int connect, const std::string& today) {

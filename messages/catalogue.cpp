@@ -125,7 +125,7 @@ void TakeOverEntry(core::SessionState& state, const BaseEntry& entry) {
     return;
   }
   state.messageBaseName() = entry.name;
-  state.userCount[10] = static_cast<int32_t>(entry.level);
+  state.messageBaseLevel() = static_cast<int32_t>(entry.level);
   state.userInfo[14] = entry.restriction;
   state.userInfo[10] = entry.coSysop;
 }

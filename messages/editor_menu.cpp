@@ -6,10 +6,10 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/supervision.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 #include "messages/message_records.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 std::string MenuPrompt(const core::SessionState& s) {
@@ -30,7 +30,7 @@ long Number(const std::string& answer) { return long(core::ValInt(answer)); }
 
 // The message the Review and Quote and scripture commands start from.
 void DefaultMessage(core::SessionState& s) {
-  if (s.userCount[4] == 0) s.userCount[4] = s.userCount[1];
+  if (s.currentMessage() == 0) s.currentMessage() = s.messageBaseCount();
 }
 
 }  // namespace
@@ -170,4 +170,4 @@ void InsertLine(Editor& e) {
     core::Send(m, "Line" + core::Signed(k + 1) + " inserted");
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

@@ -7,11 +7,11 @@
 
 #include "core/console.h"
 #include "core/base/numbers.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 #include "messages/message_base.h"
 #include "messages/message_records.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 constexpr int kHighestLevelKeptFromErased = 7;
@@ -150,8 +150,8 @@ void ReviewMessage(Editor& e, bool quote) {
   core::SessionState& s = m.s;
   long wanted = e.lastShown;
   if (!quote && e.mode == Mode::kPublic) {
-    core::Prompt(m, s.attr(11) + "Review msg (+-) #" + s.attr(7) + core::Signed(s.userCount[4]) +
-                        s.attr(11) + " of" + s.attr(7) + core::Signed(s.userCount[1]) +
+    core::Prompt(m, s.attr(11) + "Review msg (+-) #" + s.attr(7) + core::Signed(s.currentMessage()) +
+                        s.attr(11) + " of" + s.attr(7) + core::Signed(s.messageBaseCount()) +
                         s.attr(11));
     core::LineInput(m);
     if (m.inputLine == "+") {
@@ -162,14 +162,14 @@ void ReviewMessage(Editor& e, bool quote) {
       wanted = long(core::ValInt(m.inputLine));
     }
   }
-  long n = wanted == 0 ? s.userCount[4] : wanted;
+  long n = wanted == 0 ? s.currentMessage() : wanted;
 
-  auto base = OpenBase(m.files, s.systemText[15], BaseName(e), s.userCount[10],
+  auto base = OpenBase(m.files, s.messageDirectory(), BaseName(e), s.messageBaseLevel(),
                        RepairVariant::kEditor, [&] {
                          core::Send(m, s.attrNormal() + "Please wait....loading message index");
                        });
-  s.userCount[1] = base->count();
-  s.userCount[10] = base->level();
+  s.messageBaseCount() = base->count();
+  s.messageBaseLevel() = base->level();
   MessageHeader h;
   if (!MayShow(e, *base, n, h)) return;
   e.lastShown = n;
@@ -202,4 +202,4 @@ void ReviewMessage(Editor& e, bool quote) {
   }
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

@@ -120,6 +120,10 @@ CheckReport MessageBase::Check(long level, RepairVariant variant,
   return report;
 }
 
+bool MessageBase::BeginsMessage(long record) const {
+  return record >= 2 && record <= msg_->RecordCount() && !Unreadable(MessageHeader(msg_->Get(record)));
+}
+
 bool MessageBase::Consistent(long level, RepairVariant variant, CheckReport& report) {
   level_ = level;
   bool consistent = false;
@@ -130,13 +134,17 @@ bool MessageBase::Consistent(long level, RepairVariant variant, CheckReport& rep
     long count = BaseHeaderCount(first);
     if (variant == RepairVariant::kEditor) level_ = BaseHeaderLevel(first, level);
     report.countBefore = report.count = count;
+    // The record after the last counted message is the end marker, never another
+    // message: a damaged record 1 that counts too few would let the next save
+    // overwrite the messages behind its count. A base header that says 0 is the
+    // sysop's own: the base starts again.
     if (count == 0) {
-      consistent = true;
+      consistent = IsBaseHeader(first) || !BeginsMessage(HeaderRecord(1));
     } else if (count > 0 && count < kMaxMessageRecord) {
       long r = HeaderRecord(count);
       if (r >= 2 && r <= kMaxMessageRecord) {
         long next = r + MessageHeader(msg_->Get(r)).recordCount();
-        consistent = next == HeaderRecord(count + 1);
+        consistent = next == HeaderRecord(count + 1) && !BeginsMessage(next);
       }
     }
   }
@@ -156,7 +164,9 @@ void MessageBase::Repair(long level, RepairVariant variant, CheckReport& report)
     Flush();
     return;
   }
-  long count = std::clamp(BaseHeaderCount(msg_->Get(1)), 0L, kMaxMessageRecord - 1);
+  const std::string first = msg_->Get(1);
+  const long count = std::clamp(BaseHeaderCount(first), 0L, kMaxMessageRecord - 1);
+  const bool startsAgain = count == 0 && IsBaseHeader(first);
   long fileRecords = std::min(msg_->RecordCount(), kMaxMessageRecord);
   // Walk every message the count names. Only a torn tail ends the walk early: a save
   // cut off before its header was written leaves the count one ahead of the
@@ -165,10 +175,14 @@ void MessageBase::Repair(long level, RepairVariant variant, CheckReport& report)
   // behind it, so no later message is lost and no number is given out twice.
   long p = 2;
   long k = 1;
-  for (; k <= count && p <= fileRecords; ++k) {
+  for (; p <= fileRecords && k < kMaxMessageRecord; ++k) {
     std::string record = msg_->Get(p);
     MessageHeader header(record);
     long c = header.recordCount();
+    // Past the count record 1 gives (a damaged record 1 counts too few), the walk
+    // goes on while whole headers carry the next numbers in order: those messages
+    // are the base's and keep their numbers.
+    if (k > count && (startsAgain || Unreadable(header) || header.number() != k)) break;
     if (record[0] == kSoftLineEnd && !Unreadable(header)) {
       if (p + c - 1 > fileRecords) break;  // its text was never all written
       WriteIndex(k, p);
@@ -202,7 +216,7 @@ void MessageBase::Repair(long level, RepairVariant variant, CheckReport& report)
   }
   long found = k - 1;
   WriteIndex(found + 1, p);
-  report.droppedMessages = count - found;
+  report.droppedMessages = std::max(0L, count - found);
   report.count = count_ = found;
 
   long headerLevel = variant == RepairVariant::kEditor ? level_ : level;
@@ -212,7 +226,7 @@ void MessageBase::Repair(long level, RepairVariant variant, CheckReport& report)
     }
   } else if (variant == RepairVariant::kReader) {
     msg_->Put(1, BlankRecord(ReaderBaseHeader(found, level), kMessageRecordLength));
-  } else if (report.droppedMessages > 0) {
+  } else if (found != count) {
     msg_->Put(1, BlankRecord(EditorBaseHeader(found, headerLevel), kMessageRecordLength));
   }
   // A save cut off after its header leaves the message whole but no end marker.

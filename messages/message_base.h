@@ -91,6 +91,8 @@ class MessageBase {
   void WriteIndex(long k, long record);
   void Repair(long level, RepairVariant variant, CheckReport& report);
   // The first half of the check: true when the count and the index agree.
+  // Whether `record` holds a whole header (not the end marker, not past the file).
+  bool BeginsMessage(long record) const;
   bool Consistent(long level, RepairVariant variant, CheckReport& report);
 
   platform::DosFiles& files_;

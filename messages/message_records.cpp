@@ -37,6 +37,17 @@ long BaseHeaderCount(std::string_view record) {
   return static_cast<long>(core::ValInt(record));
 }
 
+bool IsBaseHeader(std::string_view record) {
+  // A number (blanks before it) and then the "<" every form of the header has.
+  size_t at = record.find_first_not_of(' ');
+  if (at < record.size() && (record[at] == '-' || record[at] == '+')) ++at;
+  const size_t digits = at;
+  while (at < record.size() && record[at] >= '0' && record[at] <= '9') ++at;
+  if (at == digits) return false;
+  const size_t lt = record.find('<', at);
+  return lt != std::string_view::npos && lt < 24 && record.find_first_not_of(' ', at) == lt;
+}
+
 long BaseHeaderLevel(std::string_view record, long fallback) {
   size_t gt = record.find('>');
   if (gt == std::string_view::npos) return fallback;

@@ -33,6 +33,9 @@ std::string EditorBaseHeader(long count, long level);   // " 12 <- Msg/lev -> 5"
 std::string ReaderBaseHeader(long count, long level);   // " 12 <m & a>  5"
 std::string NewBaseHeader(long level);                  // "0 < m&a >  5"
 long BaseHeaderCount(std::string_view record);
+// Whether record 1 holds a base header at all (its count, then "<"): anything else is
+// a damaged record whose count says nothing.
+bool IsBaseHeader(std::string_view record);
 // The level in the up to four characters after the first ">"; `fallback` when the
 // record holds no ">".
 long BaseHeaderLevel(std::string_view record, long fallback);

@@ -12,7 +12,7 @@ namespace {
 
 // The colour question's answer for this call, in a slot no module of the board
 // uses: 0 not asked yet, 1 no colour, 2 colour. A new call starts with 0.
-int16_t& ColourAnswer(core::Module& m) { return m.s.userValue[14]; }
+int16_t& ColourAnswer(core::Module& m) { return m.s.colourAnswer(); }
 
 void ArmCbChat(core::Module& m) {
   m.s.secondLineState = -1;

@@ -95,13 +95,13 @@ void Reply(core::Module& m, const messages::MessageBase& base, long n) {
   s.userInfo[1] = "P";
   s.userInfo[2] = "R";
   s.userInfo[5] = core::RightTrim(base.WholeHeader(n)->from());
-  s.userCount[4] = int32_t(n);
-  s.userCount[3] = -1;
+  s.currentMessage() = int32_t(n);
+  s.messageReplyFlag() = -1;
   s.messageBaseName() = std::string(kMailBase);
   HandOverIfInstalled(m, std::string(core::kEditorModule));
   s.userInfo[1].clear();
   s.userInfo[5].clear();
-  s.userCount[3] = 0;
+  s.messageReplyFlag() = 0;
   s.messageBaseName().clear();
 }
 
@@ -140,7 +140,7 @@ void ReadPrivateMail(core::Module& m, bool everyone) {
     core::Send(m, "Private mail is for registered callers only.");
     return;
   }
-  const std::string dir = s.systemText[15];
+  const std::string dir = s.messageDirectory();
   if (!m.files.Exists(messages::BaseFileName(dir, kMailBase, ".MSG"))) {
     core::Send(m, "There is no private mail for you.");
     return;

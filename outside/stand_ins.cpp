@@ -36,7 +36,7 @@ void PrivateMail(core::Module& m) {
          m.s.userInfo[1] = "P";
          m.s.userInfo[2] = "E";
          m.s.userInfo[5].clear();
-         m.s.userCount[3] = 0;
+         m.s.messageReplyFlag() = 0;
          m.s.messageBaseName() = "MAIL";
          HandOverIfInstalled(m, std::string(core::kEditorModule));
          m.s.userInfo[1].clear();

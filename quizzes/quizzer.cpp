@@ -21,7 +21,6 @@ using core::Signed;
 
 constexpr std::string_view kGamesMenu = "WPLAY.OVL";
 constexpr long kStandingsRecords = 500;
-constexpr double kSecondsPerDay = 86400;
 
 void Blank(Module& m, int lines) {
   for (int i = 0; i < lines; ++i) Send(m, "");
@@ -289,13 +288,11 @@ std::string TimedAnswer(Quiz& q) {
     return k;
   }
   const double start = m.clock.Timer();
-  const double deadline = start + q.handicap;
   for (;;) {
     core::CheckSecondLineRing(m);
     core::CheckCarrier(m);
-    double now = m.clock.Timer();
-    if (now < start) now += kSecondsPerDay;  // past midnight
-    if (now >= deadline) {
+    const double waited = core::SecondsBetween(start, m.clock.Timer());
+    if (waited >= q.handicap) {
       Send(m, " ( time up! )");
       return "";
     }
@@ -308,7 +305,7 @@ std::string TimedAnswer(Quiz& q) {
     }
     // Keys at the local keyboard do not answer; escape still opens the sysop's menu.
     if (m.console.KeyIn() == "\x1b") core::SysopInterrupt(m);
-    if (!core::CallerKeyWaiting(m)) core::WaitForCallerOrSysop(m, deadline - now);
+    if (!core::CallerKeyWaiting(m)) core::WaitForCallerOrSysop(m, q.handicap - waited);
   }
 }
 

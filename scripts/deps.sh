@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libcrypt-dev libgtest-dev libgmock-dev libbenchmark-dev
           libtelnet-dev zlib1g-dev bible-kjv telnet python3 python3-pexpect lrzsz socat zip unzip
-          ckermit arc)
+          ckermit arc libssh-dev openssh-client)
 # The benchmarks compare the text search with ripgrep; only they need it.
 if [ "${1:-}" = bench ]; then packages+=(ripgrep); fi
 # The fuzz targets need clang with libFuzzer (16: the first to build our source_location).

@@ -81,7 +81,7 @@ void SendElapsed(core::Module& m, double start, int found) {
 }  // namespace
 
 Seeker::Seeker(core::Module& mod)
-    : m(mod), sf(mod.files, mod.s.systemText[10], [&mod](const std::string& l) { core::Send(mod, l); }) {}
+    : m(mod), sf(mod.files, mod.s.scriptureDirectory(), [&mod](const std::string& l) { core::Send(mod, l); }) {}
 
 core::ModuleInfo SeekerInfo() { return core::ModuleInfo{"SEEKER", "SEEKER - Bible Search Error"}; }
 

@@ -116,7 +116,7 @@ void SearchBoardFiles(core::Module& m, const std::string& upperText) {
     }
   };
   steps.stop = [&] { return m.key == kAbort; };
-  const SearchCounts counts = SearchDirectories(m.files, s.systemText[6], s.fileXferGrant(), upperText, steps);
+  const SearchCounts counts = SearchDirectories(m.files, s.infoDirectory(), s.fileXferGrant(), upperText, steps);
   if (counts.stopped) return;
   m.options.abortKey = false;
   const long seconds = core::ElapsedSeconds(start, m.clock.Timer());

@@ -133,6 +133,10 @@ double SecondsBetween(double from, double to) {
   return d < 0 ? d + 86400 : d;
 }
 
+int MinutesBetween(int fromMinute, int toMinute) {
+  return fromMinute > toMinute ? 1440 - fromMinute + toMinute : toMinute - fromMinute;
+}
+
 int MinuteOfDay(double secondsSinceMidnight) {
   const int m = static_cast<int>(std::floor(secondsSinceMidnight / 60.0));
   return ((m % 1440) + 1440) % 1440;

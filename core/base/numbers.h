@@ -62,6 +62,9 @@ int RoundedMinute(double secondsSinceMidnight, double minutes = 0);
 // Seconds from clock reading `from` to `to` (seconds since midnight); a `to` past
 // midnight counts on from the day before.
 double SecondsBetween(double from, double to);
+// Minutes of the day from `fromMinute` to `toMinute` (0..1439), across midnight when
+// `toMinute` is the smaller.
+int MinutesBetween(int fromMinute, int toMinute);
 
 // Text helpers every module needs.
 std::string RightTrim(std::string_view s);          // drops trailing blanks

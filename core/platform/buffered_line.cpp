@@ -59,7 +59,7 @@ BufferedLine::Flow BufferedLine::ReceiveFrom(int fd, TelnetCodec* telnet, bool e
       std::string_view bytes(buf, static_cast<size_t>(n));
       if (telnet) {
         std::string wire;
-        telnet->Receive(bytes, input_, wire);
+        telnet->ReceiveText(bytes, input_, wire);
         if (!wire.empty()) Queue(wire, nullptr);
       } else {
         input_ += bytes;
@@ -82,7 +82,7 @@ void BufferedLine::Queue(std::string_view bytes, TelnetCodec* telnet) {
     lastProgress_ = Steady::now();
   }
   if (telnet) {
-    telnet->Send(bytes, output_);
+    telnet->SendText(bytes, output_);
   } else {
     output_ += bytes;
   }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "core/base/numbers.h"
 #include "core/platform/node.h"
 #include "core/platform/dos_names.h"
 #include "core/platform/programs.h"
@@ -25,12 +26,6 @@ std::string Trimmed(std::string_view s) {
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
   while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
   return std::string(s.substr(b, e - b));
-}
-
-std::string Uppercase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::vector<std::string> Words(std::string_view s) {
@@ -82,14 +77,14 @@ HostDef DefaultHostDef() {
 PortBackend ParsePortBackend(std::string_view value) {
   std::vector<std::string> w = Words(value);
   if (w.empty()) throw std::invalid_argument("no backend named");
-  std::string kind = Uppercase(w[0]);
+  std::string kind = core::Upper(w[0]);
   PortBackend s;
   if (kind == "MODEM") {
     if (w.size() < 2) throw std::invalid_argument("modem needs HOST:PORT");
     auto [host, port] = HostAndPort(w[1], "modem");
     s = ModemBackend(host, port);
     for (size_t i = 2; i < w.size(); ++i) {
-      if (Uppercase(w[i]) == "RAW" && i + 1 == w.size()) {
+      if (core::Upper(w[i]) == "RAW" && i + 1 == w.size()) {
         s.raw = true;
       } else if (i == 2) {
         s.connectText = w[i];
@@ -103,7 +98,7 @@ PortBackend ParsePortBackend(std::string_view value) {
     s.device = w[1];
   } else if (kind == "STDIO") {
     s.kind = PortBackend::kStdio;
-    if (w.size() == 2 && Uppercase(w[1]) == "TELNET") {
+    if (w.size() == 2 && core::Upper(w[1]) == "TELNET") {
       s.telnet = true;
     } else if (w.size() != 1) {
       throw std::invalid_argument("unexpected '" + w[1] + "'");
@@ -140,7 +135,7 @@ HostDef ParseHostDef(std::string_view text) {
       problem("no '=' in \"" + line + "\"");
       continue;
     }
-    std::string key = Uppercase(Trimmed(std::string_view(line).substr(0, eq)));
+    std::string key = core::Upper(Trimmed(std::string_view(line).substr(0, eq)));
     std::string value = Trimmed(std::string_view(line).substr(eq + 1));
     if (key.empty()) {
       problem("no key before '='");

@@ -303,7 +303,27 @@ bool ModemLine::Answer() {
     EndCall();
     return false;
   }
+  AwaitTerminalType();
   return true;
+}
+
+void ModemLine::AwaitTerminalType() {
+  // The first text the caller sees (the welcome) must already be in the terminal's
+  // character set: a telnet client tells its type within a round trip or two. One
+  // that says nothing (a plain TCP caller) is waited for a moment only.
+  if (backend_.raw) return;
+  const std::string before = std::move(input_);
+  input_.clear();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTerminalTypeWaitMs);
+  while (!telnet_->terminalAnswered() && callFd_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{callFd_, POLLIN, 0};
+    if (poll(&p, 1, int(left.count())) < 0 && errno != EINTR) break;
+    if (ReceiveFrom(callFd_, telnet_.get()) == Flow::kEnded || SendTo(callFd_) == Flow::kEnded) break;
+  }
+  // What the caller typed meanwhile comes after the modem's own replies, as it would.
+  input_ = before + input_;
 }
 
 void ModemLine::SetOffHook(bool offHook) {

@@ -46,6 +46,9 @@ struct ModemTimings {
   }
 };
 
+// How long an answered telnet caller is given to tell its terminal type.
+inline constexpr int kTerminalTypeWaitMs = 1500;
+
 inline constexpr std::string_view kBusyText =
     "The board is busy with another caller. Please call again later.\r\n";
 inline constexpr std::string_view kNoAnswerText =
@@ -87,6 +90,7 @@ class ModemLine : public BufferedLine, private Telephone {
   void SetOffHook(bool offHook) override;
   bool InCall() override { return callFd_ >= 0; }
 
+  void AwaitTerminalType();
   void Listen();
   void Adopt(int listenFd, std::vector<Switchboard::Held> held);
   void Release();

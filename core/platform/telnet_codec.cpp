@@ -5,24 +5,26 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/platform/cp437_text.h"
 #include "core/platform/line_state.h"
 
 namespace platform {
 namespace {
 
 // What we agree to: echo and suppress-go-ahead on our side, suppress-go-ahead and
-// binary on theirs (binary also on ours, for transfer programs). Anything else is
-// refused by libtelnet's option table.
+// binary on theirs (binary also on ours, for transfer programs), and the client's
+// terminal type and window size. Anything else is refused by libtelnet's option table.
 const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
+    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},
     {-1, 0, 0},
 };
 
-// A command sequence longer than this is not one a client sends (only a
-// subnegotiation can grow so long, and we agree to no option that has one): the
-// rest of it is thrown away up to its IAC SE. libtelnet itself would give up at 16 KB
+// A command sequence longer than this is not one a client sends (the terminal type
+// and the window size are short): the rest of it is thrown away up to its IAC SE. libtelnet itself would give up at 16 KB
 // and pass the rest on as typed text.
 constexpr size_t kLongestSequence = 4096;
 constexpr unsigned char kIac = 255;
@@ -58,13 +60,29 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* ev, void* self) {
     case TELNET_EV_DATA:
       c->TakeData(ev->data.buffer, ev->data.size);
       break;
+    case TELNET_EV_TTYPE:
+      if (ev->ttype.cmd == TELNET_TTYPE_IS && ev->ttype.name) {
+        c->terminalType_ = std::string(ev->ttype.name).substr(0, 40);
+        c->terminalAnswered_ = true;
+        c->utf8_ = IsUtf8TerminalType(c->terminalType_);
+      }
+      break;
+    case TELNET_EV_SUBNEGOTIATION:
+      if (ev->sub.telopt == TELNET_TELOPT_NAWS && ev->sub.size == 4) {
+        const auto* b = reinterpret_cast<const unsigned char*>(ev->sub.buffer);
+        c->columns_ = b[0] << 8 | b[1];
+        c->rows_ = b[2] << 8 | b[3];
+      }
+      break;
     case TELNET_EV_WILL:
+      if (ev->neg.telopt == TELNET_TELOPT_TTYPE) telnet_ttype_send(c->telnet_);
       if (ev->neg.telopt == TELNET_TELOPT_BINARY) {
         c->peerBinary_ = true;
         ++c->binaryAnswers_;
       }
       break;
     case TELNET_EV_WONT:
+      if (ev->neg.telopt == TELNET_TELOPT_TTYPE) c->terminalAnswered_ = true;
       if (ev->neg.telopt == TELNET_TELOPT_BINARY) {
         c->peerBinary_ = false;
         ++c->binaryAnswers_;
@@ -181,6 +199,8 @@ void TelnetCodec::Negotiate(std::string& wire) {
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_TTYPE);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
   wire_ = nullptr;
 }
 
@@ -235,6 +255,26 @@ void TelnetCodec::Send(std::string_view bytes, std::string& wire) {
   wire_ = nullptr;
 }
 
+void TelnetCodec::ReceiveText(std::string_view bytes, std::string& data, std::string& wire) {
+  if (!utf8_) {
+    Receive(bytes, data, wire);
+    return;
+  }
+  std::string utf8;
+  Receive(bytes, utf8, wire);
+  decoder_.Decode(utf8, data);
+}
+
+void TelnetCodec::SendText(std::string_view bytes, std::string& wire) {
+  if (!utf8_) {
+    Send(bytes, wire);
+    return;
+  }
+  std::string utf8;
+  AppendCp437AsUtf8(bytes, utf8);
+  Send(utf8, wire);
+}
+
 void TelnetCodec::Save(StateWriter& out, std::string_view prefix) const {
   std::string p(prefix);
   out.Add(p + "raw", raw_);
@@ -244,6 +284,11 @@ void TelnetCodec::Save(StateWriter& out, std::string_view prefix) const {
   out.Add(p + "lastCr", lastCr_);
   out.Add(p + "peerBinary", peerBinary_);
   out.Add(p + "usBinary", usBinary_);
+  out.Add(p + "terminalType", terminalType_);
+  out.Add(p + "columns", columns_);
+  out.Add(p + "rows", rows_);
+  out.Add(p + "utf8", utf8_);
+  out.Add(p + "utf8Partial", decoder_.partial());
 }
 
 void TelnetCodec::Restore(const StateReader& in, std::string_view prefix) {
@@ -251,6 +296,11 @@ void TelnetCodec::Restore(const StateReader& in, std::string_view prefix) {
   lastCr_ = in.Flag(p + "lastCr");
   peerBinary_ = in.Flag(p + "peerBinary");
   usBinary_ = in.Flag(p + "usBinary");
+  terminalType_ = in.Text(p + "terminalType");
+  columns_ = int(in.Number(p + "columns"));
+  rows_ = int(in.Number(p + "rows"));
+  utf8_ = in.Flag(p + "utf8");
+  decoder_.set_partial(in.Text(p + "utf8Partial"));
   std::string partial = in.Text(p + "partial");
   if (in.Flag(p + "discarding")) {
     discarding_ = true;

@@ -2,11 +2,16 @@
 // echo and to suppress go-ahead, refuses options it does not support, takes CR NUL
 // and CR LF from a client as one carriage return, escapes 0xFF both ways, and keeps
 // a command sequence that arrives split across reads; an overlong subnegotiation is
-// thrown away to its end. In raw mode bytes pass as they are.
+// thrown away to its end. It asks for the client's terminal type and window size; a
+// terminal of today that shows UTF-8 gets the board's code page 437 text translated
+// (SendText, ReceiveText), while Send and Receive, a transfer program's, carry bytes
+// as they are. In raw mode bytes pass as they are.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "core/platform/cp437_text.h"
 
 struct telnet_t;
 union telnet_event_t;
@@ -31,6 +36,22 @@ class TelnetCodec {
   void Receive(std::string_view bytes, std::string& data, std::string& wire);
   // The board's bytes, encoded for the peer and appended to `wire`.
   void Send(std::string_view bytes, std::string& wire);
+
+  // The board's text to and from the caller: as Send and Receive, with code page 437
+  // translated to and from UTF-8 for a caller whose terminal shows UTF-8.
+  void SendText(std::string_view bytes, std::string& wire);
+  void ReceiveText(std::string_view bytes, std::string& data, std::string& wire);
+
+  // What the client told of its terminal: its type ("" when it did not say) and its
+  // window (0 when unknown).
+  const std::string& terminalType() const { return terminalType_; }
+  // The client has told its type, or refused to.
+  bool terminalAnswered() const { return terminalAnswered_; }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  // The caller's terminal shows UTF-8 (from its type, or as the board was told).
+  bool utf8() const { return utf8_; }
+  void SetUtf8(bool on) { utf8_ = on; }
 
   // Asks the peer for binary transmission both ways (on) or for the NVT rules again
   // (off), appending the requests to `wire`; the answers come through Receive. A
@@ -67,6 +88,11 @@ class TelnetCodec {
   bool peerBinary_ = false;  // the peer sends binary: no end-of-line rules
   bool usBinary_ = false;    // we send binary
   int binaryAnswers_ = 0;
+  std::string terminalType_;
+  int columns_ = 0, rows_ = 0;
+  bool utf8_ = false;
+  bool terminalAnswered_ = false;
+  Utf8Decoder decoder_;
 };
 
 }  // namespace platform

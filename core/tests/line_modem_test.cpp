@@ -86,9 +86,9 @@ TEST(ModemLine, AnswerConnectsTheCaller) {
   // The telnet offers, then what the board writes; a command-like text is data.
   m.line.Write("hello ATH0\r\n");
   std::string got = c->ReadUntil("hello ATH0\r\n");
-  EXPECT_EQ(got.substr(0, 9), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03");
+  EXPECT_EQ(got.substr(0, 15), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfd\x18\xff\xfd\x1f");
   // Nothing of the answer command (its line feed) leaks to the caller.
-  EXPECT_EQ(got.substr(9), "hello ATH0\r\n");
+  EXPECT_EQ(got.substr(15), "hello ATH0\r\n");
   EXPECT_TRUE(m.line.Carrier());
   c->Send("k\r\n");
   EXPECT_EQ(m.TakeUntil("\r"), "k\r");

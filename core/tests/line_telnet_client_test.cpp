@@ -24,6 +24,8 @@ class TelnetClient {
     std::string portText = std::to_string(port);
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
+      // A terminal of the PC's kind: the bytes arrive as the board sends them.
+      setenv("TERM", "ansi", 1);
       execl("/usr/bin/telnet", "telnet", "127.0.0.1", portText.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -29,11 +29,11 @@ Received Feed(TelnetCodec& t, std::initializer_list<std::string> pieces) {
   return r;
 }
 
-TEST(Telnet, OffersEchoAndSuppressGoAhead) {
+TEST(Telnet, OffersEchoAndSuppressGoAheadAndAsksTheTerminal) {
   TelnetCodec t;
   std::string wire;
   t.Negotiate(wire);
-  EXPECT_EQ(wire, Bytes({IAC, WILL, 1, IAC, WILL, 3, IAC, DO, 3}));
+  EXPECT_EQ(wire, Bytes({IAC, WILL, 1, IAC, WILL, 3, IAC, DO, 3, IAC, DO, 24, IAC, DO, 31}));
   // The client's agreement draws no further answer.
   Received r = Feed(t, {Bytes({IAC, DO, 1, IAC, DO, 3, IAC, WILL, 3})});
   EXPECT_EQ(r.wire, "");
@@ -42,8 +42,8 @@ TEST(Telnet, OffersEchoAndSuppressGoAhead) {
 
 TEST(Telnet, RefusesWhatItDoesNotSupport) {
   TelnetCodec t;
-  Received r = Feed(t, {Bytes({IAC, DO, 24, IAC, WILL, 31, IAC, DO, 34})});
-  EXPECT_EQ(r.wire, Bytes({IAC, WONT, 24, IAC, DONT, 31, IAC, WONT, 34}));
+  Received r = Feed(t, {Bytes({IAC, DO, 24, IAC, WILL, 32, IAC, DO, 34})});
+  EXPECT_EQ(r.wire, Bytes({IAC, WONT, 24, IAC, DONT, 32, IAC, WONT, 34}));
 }
 
 TEST(Telnet, ReturnArrivesAsOneCarriageReturn) {

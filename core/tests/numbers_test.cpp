@@ -64,6 +64,9 @@ TEST(Numbers, RoundedMinutesAndSecondsAcrossMidnight) {
   EXPECT_DOUBLE_EQ(SecondsBetween(100, 130.5), 30.5);
   EXPECT_DOUBLE_EQ(SecondsBetween(86390, 5), 15);
   EXPECT_DOUBLE_EQ(SecondsBetween(7, 7), 0);
+  EXPECT_EQ(MinutesBetween(600, 645), 45);
+  EXPECT_EQ(MinutesBetween(1430, 15), 25) << "across midnight";
+  EXPECT_EQ(MinutesBetween(15, 15), 0);
 }
 
 TEST(Numbers, ElapsedSecondsAcrossTheHourAndMidnight) {

@@ -43,7 +43,7 @@ AreaNext MissingText(Module& m, const std::string& requested) {
 
 AreaNext LocateText(Module& m, NewsVisit& v, const std::string& requested) {
   auto& s = m.s;
-  const std::string& info = s.systemText[6];
+  const std::string& info = s.infoDirectory();
   core::Send(m, "");
   core::Prompt(m, s.attrNormal() + "Searching Information Directory " + info);
   if (!PlainName(requested)) return MissingText(m, requested);

@@ -9,7 +9,6 @@
 #include "core/run_program.h"
 #include "core/supervision.h"
 #include "files/news/news.h"
-#include "files/wfiles.h"
 
 namespace files {
 
@@ -43,14 +42,14 @@ std::optional<std::string> Unpack(Module& m, NewsVisit& v, const std::string& ar
   auto& s = m.s;
   core::Send(m, s.attr(11) + "Decompressing file" + s.attrNormal());
   if (!LiteralMember(requested)) return std::nullopt;
-  v.unpacked = std::make_unique<platform::ScratchFolder>(m.files, s.systemText[14], 'N');
+  v.unpacked = std::make_unique<platform::ScratchFolder>(m.files, s.workDirectory(), 'N');
   // The unpacker is asked for that one member, by its name alone: names inside the
   // archive never choose where anything is written.
   const std::string member = requested + ".TXT";
   if (auto argv = core::ProgramCommand(m, unpacker, {{"{ARCHIVE}", {archive}}},
                                       {{"{MEMBER}", {member}}, {"{MEMBER-IN-FOLDER}", {"*/" + member}}})) {
     core::RunAside(m, *argv, {}, v.unpacked->dosName());
-    ReprogramPort(m);
+    core::ReprogramPort(m);
   }
   for (const std::string& n : v.unpacked->List().plain) {
     if (core::Upper(n) != member) continue;

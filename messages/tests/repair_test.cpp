@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 struct Stored {
   std::string header;
   std::vector<std::string> text;
+  bool operator==(const Stored&) const = default;
 };
 
 std::vector<Stored> ReadAll(const MessageBase& base) {
@@ -311,6 +312,41 @@ TEST(Repair, DamagedHeadersInTheMiddleLoseNoOtherMessage) {
       auto reopened = OpenBase(b.files, "", "GENERAL", 5, variant);
       EXPECT_EQ(reopened->ReadText(6), std::vector<std::string>{"six "});
       EXPECT_EQ(text(*reopened, 5), before[4].text);
+    }
+  }
+}
+
+// A record 1 that counts too few (garbage reading as 0, or a smaller number) with the
+// index still whole: the messages behind its count stay the base's, and the next save
+// takes the number after the last of them instead of overwriting them.
+TEST(Repair, ARecordOneThatCountsTooFewLosesNoMessage) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"garbage", std::string(250, 'X')},
+      {"zero bytes", std::string(250, '\0')},
+      {"a count of one", Pad(" 1 <- Msg/lev -> 5", 250)},
+  };
+  for (const auto& [what, first] : cases) {
+    for (RepairVariant variant : {RepairVariant::kReader, RepairVariant::kEditor}) {
+      SCOPED_TRACE(std::string(what) + (variant == RepairVariant::kReader ? " (reader)" : " (editor)"));
+      BaseDir b;
+      SaveThree(b);
+      auto before = ReadAll(*OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kReader));
+      {
+        platform::RecordFile msg(b.files, "GENERAL.MSG", kMessageRecordLength);
+        msg.Put(1, first);
+      }
+      CheckReport report;
+      auto base = OpenBase(b.files, "", "GENERAL", 5, variant, {}, &report);
+      EXPECT_TRUE(report.repaired);
+      EXPECT_EQ(report.count, 3);
+      EXPECT_EQ(BaseHeaderCount(b.Msg("GENERAL", 1)), 3);
+      EXPECT_EQ(ReadAll(*base), before);
+      base.reset();
+      EXPECT_EQ(AppendMessage(b.files, b.dirs, "GENERAL", 5, PublicMessage("Four", {"four " + kEnd})), 4);
+      auto reopened = OpenBase(b.files, "", "GENERAL", 5, variant);
+      EXPECT_EQ(reopened->count(), 4);
+      before.push_back({reopened->ReadHeader(4).bytes(), {"four "}});
+      EXPECT_EQ(ReadAll(*reopened), before);
     }
   }
 }

@@ -19,6 +19,11 @@ BIN = os.environ.get("BOARD_BIN_DIR", os.path.join(SOURCE, "build", "bin"))
 # board reads is not touched. A Board(real_time=True) keeps every pause as it is.
 PAUSE_SCALE = 0.05
 
+# The callers' terminals are of the PC's kind (code page 437) unless a test says
+# otherwise: a telnet client tells the board the terminal type it runs under, and a
+# terminal of today (xterm, screen, ...) gets the board's text as UTF-8.
+os.environ["TERM"] = "ansi"
+
 
 def free_port():
     with socket.socket() as s:

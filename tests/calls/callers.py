@@ -61,6 +61,24 @@ def register(c, first, last, password, eol="\r", role=None, before_store=None, s
         c.expect("For faster logins, Use --> %s %s," % (first.upper(), last.upper()))
 
 
+def ask_for_zmodem_download(c, name):
+    """A new sysop just registered goes to the file transfers and asks for `name` by
+    Zmodem; the board is about to send it."""
+    c.expect(r"colour \(Y/N\)")
+    c.send("N")
+    c.expect("Main menu command")
+    c.send("F")
+    c.expect(r"Download Filename or \?:")
+    c.send(name + "\r")
+    c.expect(r"CR to skip it\.\.\.")
+    c.send("\r")
+    c.expect("Select Transfer Protocol")
+    c.send("9")
+    c.expect(r"Log off after Transfer\?")
+    c.send("N")
+    c.expect("Control X to abort\n\r")
+
+
 def log_on(c, first, last, password, eol="\r"):
     """A known caller at the name prompt logs on by name and password."""
     c.send("%s %s%s" % (first, last, eol))

@@ -14,7 +14,7 @@ import tty
 import unittest
 
 from board import Board
-from callers import register
+from callers import ask_for_zmodem_download, register
 
 IAC, DONT, DO, WONT, WILL = 255, 254, 253, 252, 251
 AGREED = (0, 1, 3)  # binary, echo, suppress go-ahead
@@ -85,8 +85,11 @@ class TelnetCaller:
                 raise EOFError(self.text[self.pos:])
         raise TimeoutError("%r not seen in %r" % (patterns, self.text[self.pos:][-500:]))
 
+    def _encode(self, data):
+        return data.replace(b"\xff", b"\xff\xff")
+
     def send(self, keys):
-        self.sock.sendall(keys.encode("latin-1").replace(b"\xff", b"\xff\xff"))
+        self.sock.sendall(self._encode(keys.encode("latin-1")))
 
     def receive(self, argv, cwd, seconds=120):
         """Runs the receiver (lrzsz) on a socket pair of its own with the line's bytes
@@ -122,7 +125,7 @@ class TelnetCaller:
             if mine in r:
                 data = mine.recv(65536)
                 if data:
-                    self.sock.sendall(data.replace(b"\xff", b"\xff\xff"))
+                    self.sock.sendall(self._encode(data))
                 else:
                     port_open = False
             if mine in w:
@@ -147,19 +150,7 @@ class FileTransfer(unittest.TestCase):
             c = TelnetCaller(board.port)
             c.expect(r"First & Last names:")
             register(c, "Anna", "Sysop", "LAMP42")
-            c.expect(r"colour \(Y/N\)")
-            c.send("N")
-            c.expect("Main menu command")
-            c.send("F")
-            c.expect(r"Download Filename or \?:")
-            c.send("PSALM23.TXT\r")
-            c.expect(r"CR to skip it\.\.\.")
-            c.send("\r")
-            c.expect("Select Transfer Protocol")
-            c.send("9")
-            c.expect(r"Log off after Transfer\?")
-            c.send("N")
-            c.expect("Control X to abort\n\r")
+            ask_for_zmodem_download(c, "PSALM23.TXT")
             with tempfile.TemporaryDirectory() as got:
                 status, ended_after = c.receive(["rz", "-b"], got)
                 self.assertEqual(status, 0)

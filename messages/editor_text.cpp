@@ -6,10 +6,10 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 #include "messages/message_records.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 const std::string kEnd(1, kSoftLineEnd);
@@ -225,7 +225,7 @@ void ReadFileIntoMessage(Editor& e) {
   core::Prompt(m, m.s.attr(12) + "Enter Filename to Read into message");
   core::LineInput(m);
   const std::string name = core::Upper(m.inputLine);
-  const std::string path = m.s.systemText[13] + name;
+  const std::string path = m.s.privateFileArea() + name;
   if (!PlainFileName(name) || !m.files.Exists(path) || m.files.IsDirectory(path) ||
       m.files.FileLength(path) == 0) {
     core::Send(m, name + " Not found");
@@ -243,4 +243,4 @@ bool EndOfEntry(Editor& e) {
   return false;
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

@@ -8,9 +8,9 @@
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 constexpr size_t kSubjectLimit = 70;
@@ -18,7 +18,7 @@ constexpr size_t kLastNameLength = 15;
 
 // A restriction that names the addressee holds for new messages too.
 bool AddresseeForced(const core::SessionState& s) {
-  return s.userValue[15] == 4 || s.userValue[15] == 8;
+  return s.macroMode() == 4 || s.macroMode() == 8;
 }
 
 std::string Stamp(core::Module& m) {
@@ -80,7 +80,7 @@ bool LookUpAddressee(Editor& e, const std::string& answer, long defaultNumber) {
     first = core::RightTrim(found->user.firstName());
     last = core::RightTrim(found->user.lastName());
     const std::string home = core::RightTrim(found->user.homeBaseName());
-    if (m.s.userCount[10] > found->user.accessLevel()) {
+    if (m.s.messageBaseLevel() > found->user.accessLevel()) {
       notice = "User cannot access this message base";
     } else if (e.mode != Mode::kPrivateMail && !home.empty() && home != BaseName(e)) {
       notice = home + " is users home message base";
@@ -112,7 +112,7 @@ bool Addressing(Editor& e) {
   const bool newMessage = s.userInfo[2] == "E";
   const bool forcedAddressee = newMessage && AddresseeForced(s) && !s.userInfo[5].empty();
   if (newMessage) {
-    s.userCount[3] = 0;
+    s.messageReplyFlag() = 0;
     if (!forcedAddressee) s.userInfo[5].clear();
   }
   core::Send(m, s.attr(11) + "Message will be stored in: " + BaseName(e));
@@ -125,7 +125,7 @@ bool Addressing(Editor& e) {
   const bool privateMail = e.mode == Mode::kPrivateMail;
   for (;;) {
     if (privateMail) {
-      core::Prompt(m, s.attr(11) + "To (CR = " + s.systemText[3] + " " + s.systemText[4] +
+      core::Prompt(m, s.attr(11) + "To (CR = " + s.sysopName() +
                           " Sysop): " + s.attr(8));
     } else {
       core::Prompt(m, s.attr(11) + "To (RETURN for all): " + s.attr(12));
@@ -133,7 +133,7 @@ bool Addressing(Editor& e) {
     core::LineInput(m);
     std::string answer = core::Upper(m.inputLine);
     if (answer.empty() && privateMail)
-      return LookUpAddressee(e, s.systemText[3] + " " + s.systemText[4], 1);
+      return LookUpAddressee(e, s.sysopName(), 1);
     if (answer.empty()) {
       e.draft.to = "*ALL*";
       e.draft.addresseeLastName = "*ALL*";
@@ -163,9 +163,9 @@ bool AskSubject(Editor& e) {
       return false;
     }
     e.draft.subject = m.inputLine;
-    s.userInfo[6] = e.replyFlag() ? "#" + core::Signed(s.userCount[4]) + " " : std::string();
+    s.userInfo[6] = e.replyFlag() ? "#" + core::Signed(s.currentMessage()) + " " : std::string();
     return true;
   }
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

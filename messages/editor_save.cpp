@@ -6,9 +6,9 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "messages/append_message.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 
-namespace messages::entry {
+namespace messages::editor {
 
 bool SaveMessage(Editor& e) {
   core::Module& m = e.m;
@@ -29,15 +29,15 @@ bool SaveMessage(Editor& e) {
   message.senderCode = s.userCode();
   message.directoryPath = s.userInfo[9];
   message.restriction = s.userInfo[14];
-  message.networkName = core::Mid(s.systemText[2], 11);
+  message.networkName = core::Mid(s.mailSignature(), 11);
   message.noticeDate = core::DateYYMMDD(today.year, today.month, today.day);
   message.lines = d.lines;
 
   // The private-mail and witness bases are not the base the caller came from: their
   // level is their own, and a new one starts at 0.
-  long level = e.mode == Mode::kPublic ? s.userCount[10] : 0;
+  long level = e.mode == Mode::kPublic ? s.messageBaseLevel() : 0;
   try {
-    AppendMessage(m.files, MessageDirs{s.systemText[15], s.systemText[16]}, BaseName(e), level,
+    AppendMessage(m.files, MessageDirs{s.messageDirectory(), s.netMailDirectory()}, BaseName(e), level,
                   message, [&] {
                     core::Send(m, s.attrNormal() + "Please wait....loading message index");
                   });
@@ -53,4 +53,4 @@ bool SaveMessage(Editor& e) {
   return true;
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

@@ -8,9 +8,9 @@
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
 #include "core/supervision.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 constexpr std::string_view kPrivateMailBase = "MAIL";
@@ -100,7 +100,7 @@ bool KeepMessageThrough(Editor& e, std::string_view notice, const std::function<
   }
 }
 
-core::ModuleInfo EntryInfo() {
+core::ModuleInfo EditorInfo() {
   core::ModuleInfo info{"MESSAGE ENTRY", "Message Entry Error"};
   // The error number and line, who, the date and the base.
   info.errorLine = [](core::Module& m, int code, int line) {
@@ -120,7 +120,7 @@ bool PostingAllowed(Editor& e) {
   if (e.mode == Mode::kPublic && !forcedMode &&
       (core::Trim(BaseName(e)).empty() || core::RightTrim(BaseName(e)) == "INDEX"))
     return Refuse(e, "No message base chosen - choose one in the message menu first.", 2);
-  const std::string sysop = s.systemText[3] + " " + s.systemText[4];
+  const std::string sysop = s.sysopName();
   switch (s.macroMode()) {
     case 3:
       return Refuse(e, "Restricted - no Posting Mail or Messages!", 2);
@@ -174,7 +174,7 @@ void EnterMessage(core::Module& m) {
   if (!PostingAllowed(e)) Leave(e);
 
   core::SessionState& s = m.s;
-  if (!s.userInfo[5].empty()) s.userCount[3] = 1;
+  if (!s.userInfo[5].empty()) s.messageReplyFlag() = 1;
   if (e.mode == Mode::kWitness) BaseName(e) = kWitnessBase;
   if (e.mode == Mode::kPrivateMail) BaseName(e) = kPrivateMailBase;
   m.errorText = " " + BaseName(e);
@@ -185,4 +185,4 @@ void EnterMessage(core::Module& m) {
   Leave(e);
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

@@ -1,0 +1,103 @@
+// GATEWAY: a way in to the board for callers who do not speak telnet. It listens for
+// one kind of caller (ssh HOST:PORT, or web HOST:PORT) and hands each one to the board
+// as a telnet connection to the board's own telnet port, so the board's line sees a
+// telnet caller like any other and a module never knows how its caller came.
+//
+//   GATEWAY ssh 127.0.0.1:2222 --board 127.0.0.1:2323 [--key SSHHOST.KEY]
+//   GATEWAY web 127.0.0.1:8080 --board 127.0.0.1:2323 [--page DIR]
+//
+// With --parent it ends when the program that started it does.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gateway/board_link.h"
+#include "gateway/listen.h"
+#include "gateway/ssh_door.h"
+#include "gateway/web_door.h"
+
+namespace {
+
+// Callers served at once; one more is closed at once.
+constexpr int kMostCallers = 64;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: GATEWAY ssh|web HOST:PORT --board HOST:PORT [--key FILE] [--page DIR] [--parent]\n");
+  return 2;
+}
+
+int ServeSsh(int listenFd, const std::string& key, const gateway::BoardOpener& openBoard) {
+  int callers = 0;
+  for (;;) {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) --callers;
+    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno != EINTR && errno != ECONNABORTED) sleep(1);
+      continue;
+    }
+    if (callers >= kMostCallers) {
+      close(fd);
+      continue;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(listenFd);
+      gateway::ServeSshCaller(fd, key, openBoard);
+      _exit(0);
+    }
+    if (pid > 0) ++callers;
+    close(fd);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() < 2) return Usage();
+  const std::string kind = args[0];
+  std::string boardAddress, key = "SSHHOST.KEY", page = "WEB";
+  bool withParent = false;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--board" && i + 1 < args.size()) {
+      boardAddress = args[++i];
+    } else if (args[i] == "--key" && i + 1 < args.size()) {
+      key = args[++i];
+    } else if (args[i] == "--page" && i + 1 < args.size()) {
+      page = args[++i];
+    } else if (args[i] == "--parent") {
+      withParent = true;
+    } else {
+      return Usage();
+    }
+  }
+  if (boardAddress.empty() || (kind != "ssh" && kind != "web")) return Usage();
+  if (withParent) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() == 1) return 0;
+  }
+  // A caller who leaves while we write is seen at the write, not as a signal.
+  signal(SIGPIPE, SIG_IGN);
+  try {
+    const auto [boardHost, boardPort] = gateway::SplitAddress(boardAddress);
+    const auto [host, port] = gateway::SplitAddress(args[1]);
+    const gateway::BoardOpener openBoard = [boardHost, boardPort] { return gateway::ConnectTo(boardHost, boardPort); };
+    if (kind == "ssh") {
+      gateway::EnsureHostKey(key);
+      return ServeSsh(gateway::ListenOn(host, port), key, openBoard);
+    }
+    return gateway::ServeWeb(host, port, page, openBoard);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "GATEWAY %s: %s\n", kind.c_str(), e.what());
+    return 1;
+  }
+}
