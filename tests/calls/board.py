@@ -1,11 +1,13 @@
 """A demo board laid out in a temporary folder, its WICK answering on a loopback
 port, and callers who dial in with Debian's telnet client."""
 
+import contextlib
 import os
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -179,6 +181,19 @@ class Board:
 
     def __enter__(self):
         return self.start()
+
+    @contextlib.contextmanager
+    def tidy(self):
+        """For a test that starts the board's programs its own way: `with board.tidy():`
+        stops and removes the board on leaving as `with Board()` does, without starting
+        WICK first. Each board holds links to that build's programs, so one left behind
+        keeps a whole superseded build on the disk."""
+        try:
+            yield self
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        self.__exit__(None, None, None)
 
     def __exit__(self, *exc):
         self.stop()
