@@ -46,10 +46,8 @@ Switchboard::Switchboard(int listenFd, std::string_view busyText, std::string_vi
   getsockopt(listenFd_, SOL_SOCKET, SO_DOMAIN, &domain, &len);
   handOff_ = !listening && domain == AF_UNIX;
   if (!held_.empty()) Signal(notifyFd_);
-  if (handOff_) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Report(true);
-  }
+  // Nothing is reported yet: the modem says what it is first (a program started in
+  // the middle of a call must not look free for a moment).
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -77,24 +75,26 @@ int Switchboard::Release(std::vector<Held>& held) {
 }
 
 void Switchboard::SetBusy(bool busy) {
-  if (busy_.exchange(busy) == busy) return;
-  if (busy) Signal(wakeFd_);
+  if (busy_.exchange(busy) != busy && busy) Signal(wakeFd_);
   if (handOff_) {
     std::lock_guard<std::mutex> lock(mutex_);
+    told_ = true;
     Report();
   }
 }
 
 void Switchboard::SetRinging(bool ringing) {
-  if (ringing_.exchange(ringing) == ringing || !handOff_) return;
+  ringing_ = ringing;
+  if (!handOff_) return;
   std::lock_guard<std::mutex> lock(mutex_);
+  told_ = true;
   Report();
 }
 
-void Switchboard::Report(bool always) {
-  if (!handOff_ || managerGone_ || listenFd_ < 0) return;
+void Switchboard::Report() {
+  if (!handOff_ || !told_ || managerGone_ || listenFd_ < 0) return;
   const char now = busy_ || ringing_ || !held_.empty() ? kNodeBusy : kNodeFree;
-  if (now == reported_ && !always) return;
+  if (now == reported_) return;
   reported_ = now;
   send(listenFd_, &now, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
