@@ -1,6 +1,6 @@
 # make run   builds the board, lays the demo board out in ./run-board and starts it.
-# make test  builds everything with sanitizers and runs every test but the real-time
-#            whole calls; make test-slow runs those (label slow; CI runs both).
+# make test  builds everything with sanitizers and runs every test, the real-time whole
+#            calls (label slow) among them; make test-slow runs those alone.
 JOBS ?= $(shell nproc)
 
 .PHONY: run test test-slow deps build build-test bench fuzz clean
@@ -17,7 +17,7 @@ build-test: deps
 	cmake --build build-test -j $(JOBS)
 
 test: build-test
-	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE slow
+	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 test-slow: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 600 -L slow

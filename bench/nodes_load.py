@@ -59,9 +59,29 @@ def answered(port):
     return s
 
 
+def all_answered(port, count):
+    """`count` callers dialling at once, each at the name prompt."""
+    socks, errors = [], []
+
+    def one():
+        try:
+            socks.append(answered(port))
+        except Exception as e:
+            errors.append(repr(e))
+
+    threads = [threading.Thread(target=one) for _ in range(count)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(120)
+    if errors:
+        raise RuntimeError("callers not answered: %s" % errors[:3])
+    return socks
+
+
 def idle_figures():
     with NodesBoard(nodes=IDLE_NODES) as b:
-        socks = [answered(b.port) for _ in range(IDLE_NODES)]
+        socks = all_answered(b.port, IDLE_NODES)
         time.sleep(1)
         pids = list(b.node_pids().values())
         rss = [rss_kib(p) for p in pids]
@@ -134,6 +154,13 @@ def typist(port, samples, errors):
 
 def busy_figures():
     with NodesBoard(nodes=BUSY_CALLERS) as b:
+        # For comparison: a caller to a board where every node waits.
+        t = time.perf_counter()
+        s = raw_connect(b.port)
+        if BANNER in read_until(s, BANNER, seconds=20):
+            print("a caller to an idle board: connect to banner %.1f ms" % (1000 * (time.perf_counter() - t)))
+        s.close()
+        b.wait_nodes_waiting()
         samples, errors = [], []
         threads = [threading.Thread(target=typist, args=(b.port, samples, errors)) for _ in range(BUSY_CALLERS)]
         for t in threads:

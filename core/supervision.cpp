@@ -73,9 +73,13 @@ void ShowStatusLine(Module& m) {
   }
 }
 
+void ReprogramPort(Module& m) {
+  if (m.s.portNumber() != 0 && m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
+}
+
 void ModuleStart(Module& m) {
   if (!m.info.keepLineSpeed) m.s.lineSpeed() = 0;
-  if (m.s.portNumber() != 0 && m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
+  ReprogramPort(m);
   const bool fullControl = m.s.portNumber() == 0 && m.s.baudRate() > 0;
   if (m.s.viewCallerSwitch() != 0 || fullControl) ShowStatusLine(m);
   MarkNode(m, m.info.name);

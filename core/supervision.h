@@ -16,6 +16,9 @@ inline constexpr std::string_view kErrorLog = "-ERRORS-.ERR";
 // The first steps of every module: channels 1..9 closed (each routine closes its
 // own files), lineSpeed 0, the caller port reprogrammed, the status line shown.
 void ModuleStart(Module& m);
+// Programs the caller's port for the caller's speed again: at the module's start, and
+// after a program that had the line (a transfer, an archiver) ends.
+void ReprogramPort(Module& m);
 // Row 25 as the module shows it: its status line, or while the sysop has taken the
 // call over, the key that gives it back. Nothing when viewCallerSwitch is 0.
 void ShowStatusLine(Module& m);

@@ -265,7 +265,8 @@ AreaNext ActOn(Module& m, AreaState& a, std::string answer, const AreaStyle& sty
   auto& s = m.s;
   // A file name, or a wildcard pattern (no entry name holds one), as the help says.
   if (size_t dot = answer.find('.'); dot != std::string::npos && dot >= 2) return act.findFile(answer);
-  if (answer.find_first_of("*?") != std::string::npos) return act.findFile(answer);
+  // "?" alone is the help (the full listing for expert callers), not a pattern.
+  if (answer != "?" && answer.find_first_of("*?") != std::string::npos) return act.findFile(answer);
   AreaNext next = AreaNext::kMenu;
   if (act.command && act.command(answer, next)) return next;
   if (answer == "X") {

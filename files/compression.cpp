@@ -3,6 +3,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/run_program.h"
+#include "core/supervision.h"
 #include "files/wfiles.h"
 
 namespace files {
@@ -68,7 +69,7 @@ void OfferCompression(Module& m, FileVisit& v, std::string& file) {
   // An archive left under the same name would be added to, not made afresh.
   if (m.files.Exists(work + archive)) m.files.Delete(work + archive);
   platform::ProgramRun run = core::RunAside(m, *argv);
-  ReprogramPort(m);
+  core::ReprogramPort(m);
   // An archiver adds its extension to a name without one ("ZIP" becomes ZIP.ZIP).
   const std::string added = work + archive + "." + chosen->extension;
   if (base.empty() && !m.files.Exists(work + archive) && m.files.Exists(added)) m.files.Rename(added, work + archive);

@@ -102,7 +102,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
     sent.push_back(file);
   }
   bool ok = RunTransfer(m, v, protocol, true, parts, sent);
-  ReprogramPort(m);
+  core::ReprogramPort(m);
   if (!ok) {
     if (v.temporary) {
       v.packed.Remove(file);
@@ -245,10 +245,6 @@ AreaNext TransferFailed(Module& m) {
   core::Send(m, "Transfer aborted" + m.s.attrNormal());
   core::Send(m, "");
   return AreaNext::kMenu;
-}
-
-void ReprogramPort(Module& m) {
-  if (m.s.portNumber() != 0 && m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
 }
 
 void AutoLogOff(Module& m) {

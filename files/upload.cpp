@@ -80,7 +80,7 @@ void MoveFile(Module& m, const std::string& from, const std::string& name) {
     return;
   }
   m.files.Rename(from, to);
-  ReprogramPort(m);
+  core::ReprogramPort(m);
   core::Send(m, s.attrNormal() + "Transfer complete");
 }
 
@@ -218,7 +218,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
   platform::ScratchFolder folder(m.files, s.workDirectory(), 'U');
   parts.receiveInto = folder.dosName();
   const bool ran = RunTransfer(m, v, protocol, false, parts, {});
-  ReprogramPort(m);
+  core::ReprogramPort(m);
   if (!ran) return TransferFailed(m);
   const bool batch = protocol >= kFirstBatchProtocol;
   const std::vector<std::string> received = Acceptable(m, folder, dir, name, batch);

@@ -69,8 +69,6 @@ bool RunTransfer(core::Module& m, FileVisit& v, int number, bool send, const Com
 long RaiseUserCount(core::Module& m, size_t offset, long by = 1);
 // "Auto logoff in 10 seconds": the goodbye module unless the caller presses a key.
 void AutoLogOff(core::Module& m);
-// Re-programs the caller's port after a child had it.
-void ReprogramPort(core::Module& m);
 // "Transfer aborted" when the caller chose no protocol, and when the program failed
 // (after its last bytes had a second to settle); both return to the menu.
 AreaNext NoTransfer(core::Module& m);

@@ -1,15 +1,15 @@
 # The message editor WENTRY.OVL, on the message files; its tests beside it.
 add_library(message_editor STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/entry_module.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/entry_addressing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/entry_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/entry_save.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_module.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_addressing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_save.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_review.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_bible.cpp)
 target_link_libraries(message_editor PUBLIC messages scripture)
 
-board_program(wentry WENTRY.OVL ${CMAKE_CURRENT_LIST_DIR}/entry_main.cpp)
+board_program(wentry WENTRY.OVL ${CMAKE_CURRENT_LIST_DIR}/editor_main.cpp)
 target_link_libraries(wentry PRIVATE message_editor)
 
 if(BOARD_TESTS)

@@ -7,13 +7,13 @@
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/local_console.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 #include "messages/message_records.h"
 #include "scripture/scripture_reader.h"
 #include "scripture/verse_lines.h"
 #include "scripture/word_search.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 constexpr int kVerseMargin = 3;  // columns the verse lines keep free at the right
@@ -228,4 +228,4 @@ void InsertScripture(Editor& e) {
                      [&] { ScriptureCommand(e).Run(); });
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

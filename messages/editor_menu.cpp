@@ -6,10 +6,10 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/supervision.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 #include "messages/message_records.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 std::string MenuPrompt(const core::SessionState& s) {
@@ -170,4 +170,4 @@ void InsertLine(Editor& e) {
     core::Send(m, "Line" + core::Signed(k + 1) + " inserted");
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

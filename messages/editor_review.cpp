@@ -7,11 +7,11 @@
 
 #include "core/console.h"
 #include "core/base/numbers.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 #include "messages/message_base.h"
 #include "messages/message_records.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 constexpr int kHighestLevelKeptFromErased = 7;
@@ -202,4 +202,4 @@ void ReviewMessage(Editor& e, bool quote) {
   }
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

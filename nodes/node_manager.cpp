@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -87,6 +89,18 @@ void NodeManager::StartNode(NodeSlot& n) {
     n.startAfter = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     return;
   }
+  // The node's local screen and keyboard: a terminal of its own, which the sysop
+  // can look at through the manager.
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    master = slave = -1;
+  } else {
+    platform::SetCloseOnExec(master, true);
+    platform::SetCloseOnExec(slave, true);
+  }
   const std::string log = (dir_ / "NODELOG" / ("NODE" + std::to_string(n.number) + ".OUT")).string();
   const std::string nodeArg = std::string(platform::kNodeArg) + std::to_string(n.number);
   const pid_t pid = fork();
@@ -97,18 +111,36 @@ void NodeManager::StartNode(NodeSlot& n) {
     // A manager that is killed outright must not leave its nodes answering.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (dup2(pair[1], platform::kNodeSocketFd) < 0) _exit(127);
-    const int null = open("/dev/null", O_RDONLY);
-    if (null >= 0) dup2(null, STDIN_FILENO);
+    if (pair[1] == platform::kNodeSocketFd) platform::SetCloseOnExec(pair[1], false);
+    if (slave >= 0 && ioctl(slave, TIOCSCTTY, 0) == 0) {
+      dup2(slave, STDIN_FILENO);
+    } else {
+      const int null = open("/dev/null", O_RDONLY);
+      if (null > STDIN_FILENO && dup2(null, STDIN_FILENO) >= 0) close(null);
+    }
+    // Only the standard three and the hand-off socket go on into the node.
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (out >= 0) {
       dup2(out, STDOUT_FILENO);
       dup2(out, STDERR_FILENO);
+      if (out > STDERR_FILENO) close(out);
     }
     if (chdir(dir_.c_str()) != 0) _exit(127);
-    execl(program_.c_str(), program_.c_str(), "--headless", nodeArg.c_str(), static_cast<char*>(nullptr));
+    if (slave >= 0) {
+      execl(program_.c_str(), program_.c_str(), nodeArg.c_str(), static_cast<char*>(nullptr));
+    } else {
+      execl(program_.c_str(), program_.c_str(), "--headless", nodeArg.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(pair[1]);
+  if (slave >= 0) close(slave);
+  if (pid < 0 && master >= 0) {
+    close(master);
+    master = -1;
+  }
+  if (master >= 0) platform::SetNonBlocking(master);
+  n.screen = master;
   if (pid < 0) {
     close(pair[0]);
     n.startAfter = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -124,6 +156,9 @@ void NodeManager::StartNode(NodeSlot& n) {
 void NodeManager::NodeEnded(NodeSlot& n, const char* why) {
   if (n.socket >= 0) close(n.socket);
   n.socket = -1;
+  if (n.screen >= 0) close(n.screen);
+  n.screen = -1;
+  if (watching_ == n.number) watching_ = 0;
   if (n.pid > 0) {
     kill(-n.pid, SIGTERM);
     kill(n.pid, SIGTERM);
@@ -211,8 +246,8 @@ void NodeManager::Draw(bool force) {
                   e.onCall && !n.free ? e.module.c_str() : "", e.since.c_str());
     text += line;
   }
-  text += "X ends the board (the callers on it are told first)\r\n";
-  if (!force && text == lastDrawn_) return;
+  text += "A node's number and Return watch its screen (Ctrl-] back here); X ends the board\r\n";
+  if (watching_ > 0 || (!force && text == lastDrawn_)) return;
   lastDrawn_ = text;
   if (tty_) {
     std::fputs("\x1b[H\x1b[2J", stdout);
@@ -225,7 +260,58 @@ void NodeManager::Draw(bool force) {
   std::fflush(stdout);
 }
 
-bool NodeManager::ConsoleKey(char key) { return key == 'X' || key == 'x'; }
+void NodeManager::ReadScreen(NodeSlot& n) {
+  char buf[16384];
+  for (int i = 0; i < 8; ++i) {
+    const ssize_t r = read(n.screen, buf, sizeof buf);
+    if (r <= 0) return;
+    // Only the screen being watched is shown; the others are read away, so that no
+    // node ever waits on its own screen.
+    if (watching_ == n.number) {
+      (void)!write(STDOUT_FILENO, buf, size_t(r));
+    }
+  }
+}
+
+void NodeManager::Watch(int node) {
+  if (node < 1 || node > int(nodes_.size()) || nodes_[size_t(node - 1)].screen < 0) return;
+  watching_ = node;
+  std::fputs("\x1b[H\x1b[2J", stdout);
+  std::fflush(stdout);
+  // A change of size makes the node draw its whole screen again.
+  const int fd = nodes_[size_t(node - 1)].screen;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  ioctl(fd, TIOCSWINSZ, &size);
+  size.ws_row = 25;
+  ioctl(fd, TIOCSWINSZ, &size);
+}
+
+bool NodeManager::ConsoleKey(char key) {
+  if (watching_ > 0) {
+    // Watching a node: every key is that node's local keyboard (Escape breaks in on
+    // its caller), but Ctrl-] comes back to the table.
+    if (key == kBackToTable) {
+      watching_ = 0;
+      Draw(true);
+      return true;
+    }
+    const NodeSlot& n = nodes_[size_t(watching_ - 1)];
+    if (n.screen >= 0) (void)!write(n.screen, &key, 1);
+    return true;
+  }
+  if (key == 'X' || key == 'x') return false;
+  if (key >= '0' && key <= '9' && typed_.size() < 3) {
+    typed_ += key;
+  } else if ((key == '\r' || key == '\n') && !typed_.empty()) {
+    Watch(std::stoi(typed_));
+    typed_.clear();
+  } else {
+    typed_.clear();
+  }
+  return true;
+}
 
 void NodeManager::Shutdown() {
   bool any = false;
@@ -258,6 +344,8 @@ void NodeManager::Shutdown() {
     }
     if (n.socket >= 0) close(n.socket);
     n.socket = -1;
+    if (n.screen >= 0) close(n.screen);
+    n.screen = -1;
   }
   listeners_.clear();
 }
@@ -283,6 +371,7 @@ int NodeManager::Run() {
     fds.push_back({consoleOpen ? STDIN_FILENO : -1, POLLIN, 0});
     for (const auto& l : listeners_) fds.push_back({l->fd(), POLLIN, 0});
     for (const NodeSlot& n : nodes_) fds.push_back({n.socket, POLLIN, 0});
+    for (const NodeSlot& n : nodes_) fds.push_back({n.screen, POLLIN, 0});
     if (poll(fds.data(), fds.size(), 250) < 0 && errno != EINTR) break;
     if (fds[1].revents) {
       char key = 0;
@@ -292,7 +381,7 @@ int NodeManager::Run() {
         // unless it was a terminal that went away.
         consoleOpen = false;
         if (tty_) break;
-      } else if (ConsoleKey(key)) {
+      } else if (!ConsoleKey(key)) {
         break;
       }
     }
@@ -301,6 +390,8 @@ int NodeManager::Run() {
       if (fds[at++].revents & POLLIN) TakeCallers(*l);
     for (NodeSlot& n : nodes_)
       if (fds[at++].revents && n.socket >= 0) ReadNode(n);
+    for (NodeSlot& n : nodes_)
+      if (fds[at++].revents && n.screen >= 0) ReadScreen(n);
     ReapChildren();
     if (std::chrono::steady_clock::now() - lastDraw >= std::chrono::seconds(1)) {
       Draw(false);

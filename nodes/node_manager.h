@@ -21,6 +21,7 @@ namespace nodes {
 
 inline constexpr const char* kNodeFailedText =
     "\r\nThe board's line for your call has stopped. Please call again.\r\n";
+inline constexpr char kBackToTable = 0x1d;  // Ctrl-]
 inline constexpr const char* kClosingText =
     "\r\n\r\nThe sysop is closing the board now. Please call again later.\r\n";
 
@@ -31,6 +32,7 @@ struct NodeSlot {
   bool free = false;
   int pending = 0;  // callers handed over, not yet taken by the node
   int caller = -1;  // the manager's copy of the node caller's connection
+  int screen = -1;  // the master side of the node's local screen and keyboard (a pty)
   std::chrono::steady_clock::time_point startAfter{};  // a restart waits until then
 };
 
@@ -58,7 +60,10 @@ class NodeManager {
   NodeSlot* FreeNode();
   void ReapChildren();
   void Draw(bool force);
+  // Returns false when the key ends the board.
   bool ConsoleKey(char key);
+  void ReadScreen(NodeSlot& n);
+  void Watch(int node);
   void Shutdown();
 
   std::filesystem::path dir_;
@@ -67,6 +72,8 @@ class NodeManager {
   std::vector<std::unique_ptr<Listener>> listeners_;
   bool tty_ = false;
   std::string lastDrawn_;
+  int watching_ = 0;   // the node whose screen the sysop watches (0: the table)
+  std::string typed_;  // a node number being typed at the table
 };
 
 }  // namespace nodes

@@ -1,7 +1,5 @@
 #include "quizzes/aware.h"
 
-#include <exception>
-
 #include "core/base/board_error.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
@@ -114,15 +112,6 @@ void Quiz(core::Module& m) {
   core::HandOver(m, kGamesMenu);
 }
 
-void LogError(core::Module& m, int code, int line) {
-  const std::string entry = AwareErrorLine(m, code, line);
-  try {
-    platform::AppendLine(m.files, core::kErrorLog, entry);
-  } catch (const core::BoardError&) {
-    m.console.PrintLine(entry);
-  }
-}
-
 }  // namespace
 
 std::vector<std::string_view> AwareRating(int percent) {
@@ -140,7 +129,13 @@ std::vector<std::string_view> AwareRating(int percent) {
           "*     and seeking His will.   *"};
 }
 
-core::ModuleInfo AwareInfo() { return core::ModuleInfo{"AWARE", "Aware Game", std::string(kGamesMenu)}; }
+core::ModuleInfo AwareInfo() {
+  // The module keeps an error line of its own and sends the caller back to the games
+  // menu.
+  core::ModuleInfo info{"AWARE", "Aware Game", std::string(kGamesMenu)};
+  info.errorLine = AwareErrorLine;
+  return info;
+}
 
 std::string AwareErrorLine(core::Module& m, int code, int line) {
   return "Aware Game - " + m.s.firstName() + " " + m.s.lastName() + "," +
@@ -149,14 +144,7 @@ std::string AwareErrorLine(core::Module& m, int code, int line) {
 }
 
 void Aware(core::Module& m) {
-  // This module keeps its own error line and sends the caller back to the games menu.
-  try {
-    Quiz(m);
-  } catch (const core::BoardError& e) {
-    LogError(m, e.code(), e.line());
-  } catch (const std::exception&) {
-    LogError(m, core::kInternalError, 0);
-  }
+  Quiz(m);
   core::HandOver(m, kGamesMenu);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/base/board_error.h"
+#include "core/platform/host_files.h"
 
 namespace platform {
 
@@ -15,16 +16,11 @@ int StoreSessionBlock(std::string_view block) {
   // No MFD_CLOEXEC: the descriptor must live through the exec.
   const int fd = ::memfd_create("session-block", 0);
   if (fd < 0) core::ThrowHostError(errno, "session block memory file");
-  size_t done = 0;
-  while (done < block.size()) {
-    const ssize_t w = ::write(fd, block.data() + done, block.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      core::ThrowHostError(err, "session block write");
-    }
-    done += size_t(w);
+  try {
+    WriteAll(fd, block, "session block write", std::source_location::current());
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
   return fd;
 }

@@ -18,6 +18,11 @@ namespace {
 
 // The terminal to give back when a signal ends the program while it is raw.
 int gSignalTtyFd = -1;
+// Set when the terminal's size changed: whoever looks at it now sees it whole again
+// (a node manager's sysop who has just started watching this screen).
+volatile sig_atomic_t gResized = 0;
+
+void OnResize(int) { gResized = 1; }
 struct termios gSignalSaved;
 
 void RestoreOnSignal(int sig) {
@@ -121,6 +126,7 @@ bool LocalConsole::AttachTerminalFd(int fd) {
   gSignalSaved = *saved_;
   gSignalTtyFd = fd;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, RestoreOnSignal);
+  signal(SIGWINCH, OnResize);
   shownValid_ = false;
   Render();
   return true;
@@ -253,6 +259,10 @@ void LocalConsole::FlushKeys() {
 
 void LocalConsole::ReadTerminal(int timeoutMs) {
   if (ttyFd_ < 0) return;
+  if (gResized) {
+    gResized = 0;
+    Redraw();
+  }
   pollfd p{ttyFd_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return;
   char buf[256];

@@ -221,7 +221,7 @@ void ModemLine::TakeRing() {
 void ModemLine::UpdateSwitchboard() {
   if (!switchboard_) return;
   switchboard_->SetBusy(callFd_ >= 0 || offHook_);
-  switchboard_->SetRinging(ringFd_ >= 0);
+  switchboard_->SetRinging(ringFd_ >= 0 || (!dtr_ && !hayes_.dtrIgnored()));
 }
 
 void ModemLine::WatchRinging() {
@@ -376,6 +376,7 @@ void ModemLine::SetDtr(bool on) {
     EndCall();
     offHook_ = false;
   }
+  UpdateSwitchboard();
 }
 
 bool ModemLine::Wait(double seconds) { return WaitAlso(-1, seconds); }

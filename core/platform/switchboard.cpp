@@ -46,10 +46,8 @@ Switchboard::Switchboard(int listenFd, std::string_view busyText, std::string_vi
   getsockopt(listenFd_, SOL_SOCKET, SO_DOMAIN, &domain, &len);
   handOff_ = !listening && domain == AF_UNIX;
   if (!held_.empty()) Signal(notifyFd_);
-  if (handOff_) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Report(true);
-  }
+  // Nothing is reported yet: the modem says what it is first (a program started in
+  // the middle of a call must not look free for a moment).
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -77,24 +75,26 @@ int Switchboard::Release(std::vector<Held>& held) {
 }
 
 void Switchboard::SetBusy(bool busy) {
-  if (busy_.exchange(busy) == busy) return;
-  if (busy) Signal(wakeFd_);
+  if (busy_.exchange(busy) != busy && busy) Signal(wakeFd_);
   if (handOff_) {
     std::lock_guard<std::mutex> lock(mutex_);
+    told_ = true;
     Report();
   }
 }
 
 void Switchboard::SetRinging(bool ringing) {
-  if (ringing_.exchange(ringing) == ringing || !handOff_) return;
+  ringing_ = ringing;
+  if (!handOff_) return;
   std::lock_guard<std::mutex> lock(mutex_);
+  told_ = true;
   Report();
 }
 
-void Switchboard::Report(bool always) {
-  if (!handOff_ || managerGone_ || listenFd_ < 0) return;
+void Switchboard::Report() {
+  if (!handOff_ || !told_ || managerGone_ || listenFd_ < 0) return;
   const char now = busy_ || ringing_ || !held_.empty() ? kNodeBusy : kNodeFree;
-  if (now == reported_ && !always) return;
+  if (now == reported_) return;
   reported_ = now;
   send(listenFd_, &now, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
@@ -113,6 +113,15 @@ void Switchboard::ClearNotice() { Drain(notifyFd_); }
 
 void Switchboard::Notify() { Signal(notifyFd_); }
 
+void Switchboard::HoldOrRefuse(int fd) {
+  if (busy_ || held_.size() >= kMostHeld) {
+    Refuse(fd, busyText_);
+  } else {
+    held_.push_back({fd, std::chrono::steady_clock::now()});
+    Notify();
+  }
+}
+
 void Switchboard::Refuse(int fd, std::string_view text) {
   // One line, the end of our side, and what the caller had sent read away, so that
   // the close does not reset the connection before the caller has read the line.
@@ -129,12 +138,7 @@ void Switchboard::Accept() {
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) break;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (busy_ || held_.size() >= kMostHeld) {
-      Refuse(fd, busyText_);
-    } else {
-      held_.push_back({fd, std::chrono::steady_clock::now()});
-      Notify();
-    }
+    HoldOrRefuse(fd);
   }
 }
 
@@ -154,12 +158,7 @@ void Switchboard::Receive() {
     std::lock_guard<std::mutex> lock(mutex_);
     const char taken = kNodeTaken;
     send(listenFd_, &taken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (busy_ || held_.size() >= kMostHeld) {
-      Refuse(fd, busyText_);
-    } else {
-      held_.push_back({fd, std::chrono::steady_clock::now()});
-      Notify();
-    }
+    HoldOrRefuse(fd);
     Report();
   }
 }

@@ -50,7 +50,8 @@ class Switchboard {
   // A call is on, or the modem is off-hook: callers are turned away as busy (the held
   // ones too).
   void SetBusy(bool busy);
-  // A caller rings the board (taken, not yet answered): a node is not free meanwhile.
+  // A caller rings the board (taken, not yet answered), or the board is not ready to
+  // answer (DTR down while it hangs up and starts again): a node is not free meanwhile.
   void SetRinging(bool ringing);
   // True when callers come from a node manager rather than to a listener.
   bool handsOff() const { return handOff_; }
@@ -74,8 +75,10 @@ class Switchboard {
   void Notify();
   void Accept();
   void Receive();
+  // An arrived caller held for the board, or told the board is busy (under mutex_).
+  void HoldOrRefuse(int fd);
   // Tells the node manager what the node is now, when that changed (under mutex_).
-  void Report(bool always = false);
+  void Report();
 
   int listenFd_;
   std::string_view busyText_, noAnswerText_;
@@ -89,6 +92,7 @@ class Switchboard {
   bool handOff_ = false;
   bool managerGone_ = false;  // the hand-off socket ended: nothing more comes
   char reported_ = 0;         // under mutex_
+  bool told_ = false;         // under mutex_: the modem has said what it is
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

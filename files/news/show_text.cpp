@@ -9,7 +9,6 @@
 #include "core/run_program.h"
 #include "core/supervision.h"
 #include "files/news/news.h"
-#include "files/wfiles.h"
 
 namespace files {
 
@@ -50,7 +49,7 @@ std::optional<std::string> Unpack(Module& m, NewsVisit& v, const std::string& ar
   if (auto argv = core::ProgramCommand(m, unpacker, {{"{ARCHIVE}", {archive}}},
                                       {{"{MEMBER}", {member}}, {"{MEMBER-IN-FOLDER}", {"*/" + member}}})) {
     core::RunAside(m, *argv, {}, v.unpacked->dosName());
-    ReprogramPort(m);
+    core::ReprogramPort(m);
   }
   for (const std::string& n : v.unpacked->List().plain) {
     if (core::Upper(n) != member) continue;

@@ -96,6 +96,16 @@ TEST(FilesWalk, TheShortHelpIsTheLongOnesTail) {
                                   "Wild cards such as * are acceptable."));
 }
 
+TEST(FilesWalk, AQuestionMarkAloneIsTheExpertsFullListingNotASearch) {
+  FilesBoard b;
+  b.state.expertMode() = 1;
+  Answer(b, {"?\r", "\r"});
+  b.Visit();
+  EXPECT_THAT(b.Said(), HasSubstr("< WICK File Transfers >"));
+  EXPECT_THAT(b.Said(), HasSubstr("GAMES......."));
+  EXPECT_THAT(b.Said(), Not(HasSubstr("Searching Directories")));
+}
+
 TEST(FilesWalk, MissingRootSectionHandsOverOnce) {
   FilesBoard b;
   b.dir.Write("INFO.DEF", "*\r\nOTHER\r\nA,I,0,x\r\n*\r\n");

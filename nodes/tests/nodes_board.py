@@ -16,10 +16,8 @@ class NodesBoard(board.Board):
     def __init__(self, nodes=4, keep=False):
         super().__init__(keep=keep)
         self.nodes = nodes
-        with open(os.path.join(self.dir, "HOST.DEF"), "w", newline="\r\n") as f:
-            f.write("NODES = %d\n" % nodes)
-            f.write("LISTEN = telnet 127.0.0.1:%d\n" % self.port)
-            f.write("COM2 = modem 127.0.0.1:%d\n" % self.second_port)
+        self.write_host_def("NODES = %d" % nodes, "LISTEN = telnet 127.0.0.1:%d" % self.port,
+                            "COM2 = modem 127.0.0.1:%d" % self.second_port)
 
     def start(self, wait_free=True):
         self.log = open(os.path.join(self.dir, "nodes.out"), "wb")

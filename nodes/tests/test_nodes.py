@@ -78,6 +78,40 @@ class NodeManagerCalls(unittest.TestCase):
                 self.assertFalse(os.path.exists("/proc/%d/stat" % pid) and
                                  open("/proc/%d/stat" % pid).read().split(")")[1].split()[0] != "Z")
 
+    def test_the_sysop_watches_a_nodes_screen_and_breaks_in_with_the_sysop_keys(self):
+        with NodesBoard(nodes=2) as b:
+            c = b.call()
+            c.expect(r"colour \(Y/N\)")
+            c.send("N")
+            c.expect("Main menu command")
+            console = os.path.join(b.dir, "nodes.out")
+            start = os.path.getsize(console)
+
+            def shown(text, seconds=20):
+                deadline = time.time() + seconds
+                while time.time() < deadline:
+                    with open(console, "rb") as f:
+                        f.seek(start)
+                        if text in f.read():
+                            return True
+                    time.sleep(0.1)
+                return False
+
+            b.process.stdin.write(b"1\r")
+            b.process.stdin.flush()
+            time.sleep(0.5)
+            b.process.stdin.write(b"\x1b")  # Escape: the sysop takes the call
+            b.process.stdin.flush()
+            self.assertTrue(shown(b"---- Sysop Interrupt ----"))
+            b.process.stdin.write(b"G")  # goodbye nicely
+            b.process.stdin.flush()
+            c.expect("Please call again")
+            c.expect(pexpect.EOF)
+            b.process.stdin.write(b"\x1d")  # back to the node table
+            b.process.stdin.flush()
+            start = os.path.getsize(console)
+            self.assertTrue(shown(b"Node  Caller"))
+
     def test_two_callers_registering_one_name_at_once_one_is_refused(self):
         with NodesBoard(nodes=2) as b:
             a = b.call(guest=False)

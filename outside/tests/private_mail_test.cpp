@@ -11,7 +11,7 @@
 #include "core/base/numbers.h"
 #include "core/user_record.h"
 #include "messages/append_message.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 #include "messages/message_base.h"
 #include "outside/modules.h"
 #include "tests/support/dialogue.h"
@@ -218,7 +218,7 @@ TEST(ReadPrivateMail, ReplyGoesToTheSenderThroughTheEditorInPrivateMode) {
 
   // The editor takes the reply as it is handed over and saves it to Mary.
   b.line.Type("Thanks\rN" "Got it\r\rS");
-  EXPECT_EQ(b.Run(messages::entry::EnterMessage).file, "WPRIV.OVL");
+  EXPECT_EQ(b.Run(messages::editor::EnterMessage).file, "WPRIV.OVL");
   MessageHeader reply = b.Header(2);
   EXPECT_EQ(reply.to(), Pad("MARY JONES,2", 38));
   EXPECT_EQ(reply.from(), Pad("JOHN DOE,3", 37));

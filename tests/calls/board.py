@@ -1,11 +1,13 @@
 """A demo board laid out in a temporary folder, its WICK answering on a loopback
 port, and callers who dial in with Debian's telnet client."""
 
+import contextlib
 import os
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -26,6 +28,21 @@ os.environ["TERM"] = "ansi"
 
 
 def free_port():
+    """A loopback port nobody listens on now, chosen below the kernel's ephemeral range:
+    a port the kernel hands out (bind to 0) can be given the next moment to some
+    client's outgoing connection (the telnet callers of boards running beside this
+    one), and the board that was to listen there would find it taken."""
+    import random
+    low, _ = (int(n) for n in open("/proc/sys/net/ipv4/ip_local_port_range").read().split())
+    chooser = random.Random(os.getpid() * 7919 + time.monotonic_ns())
+    for _ in range(200):
+        port = chooser.randrange(10000, max(10001, low))
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
@@ -164,6 +181,19 @@ class Board:
 
     def __enter__(self):
         return self.start()
+
+    @contextlib.contextmanager
+    def tidy(self):
+        """For a test that starts the board's programs its own way: `with board.tidy():`
+        stops and removes the board on leaving as `with Board()` does, without starting
+        WICK first. Each board holds links to that build's programs, so one left behind
+        keeps a whole superseded build on the disk."""
+        try:
+            yield self
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        self.__exit__(None, None, None)
 
     def __exit__(self, *exc):
         self.stop()

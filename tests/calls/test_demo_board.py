@@ -3,7 +3,7 @@ caller registers and becomes the sysop; a second caller registers with the demo'
 new-user defaults and reaches every letter of the main menu and the games menu, the
 bases' notices, a discussion topic, the text search and every entry of the news
 catalogue; on a later call the same caller downloads the file of every catalogue
-entry; a dropped call costs a level, and a good call on another day gives it back.
+entry and uploads one, which waits in the holding folder; a dropped call costs a level, and a good call on another day gives it back.
 Nothing of it leaves a line in -ERRORS-.ERR."""
 
 import os
@@ -278,6 +278,26 @@ class DemoBoard(unittest.TestCase):
                     with open(os.path.join(got, name), "rb") as f:
                         self.assertEqual(f.read(), board.file(path), walk)
                 c.expect(FILES_PROMPT)
+            # An upload of a caller of reach below 5 waits in the holding folder.
+            c.send("U\r")
+            c.expect("Filename to send to us: ")
+            c.send("THANKS.TXT\r")
+            c.expect("Select Transfer Protocol")
+            c.send("8")
+            c.expect(r"Log off after Transfer\?")
+            c.send("N")
+            c.expect("File Ready to recieve - Control X to abort")
+            with tempfile.TemporaryDirectory() as mine:
+                gift = b"Thank you for the board!\r\n"
+                with open(os.path.join(mine, "THANKS.TXT"), "wb") as f:
+                    f.write(gift)
+                self.assertEqual(c.receive(["sb", "THANKS.TXT"], mine)[0], 0)
+            c.expect("What is this file\\?")
+            c.send("A thank-you note\r")
+            c.expect(r"Thank you\.\.\.")
+            c.expect(FILES_PROMPT)
+            self.assertEqual(board.file("FILES/PRIVATE/THANKS.TXT"), gift)
+            self.assertFalse(board.has("FILES/UPLOADS/THANKS.TXT"))
             c.send("\r")
             c.expect(MAIN)
             c.send("G")

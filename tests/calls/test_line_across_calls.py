@@ -109,8 +109,7 @@ class ManyCallers(unittest.TestCase):
 
 class EndOfTheBoard(unittest.TestCase):
     def test_after_x_the_port_is_closed_and_free_at_once(self):
-        board = Board()
-        try:
+        with Board().tidy() as board:
             wick = pexpect.spawn(os.path.join(board.dir, "WICK"), cwd=board.dir, timeout=20, dimensions=(25, 80))
             wick.expect("Open & Ready")
             caller = board.dial()
@@ -130,8 +129,6 @@ class EndOfTheBoard(unittest.TestCase):
             c = board.dial()
             c.expect(NAME_PROMPT)
             c.close(force=True)
-        finally:
-            board.stop()
 
 
 if __name__ == "__main__":

@@ -44,8 +44,7 @@ class FrontEnd(unittest.TestCase):
         import os
         import subprocess
         import time
-        board = Board()
-        try:
+        with Board().tidy() as board:
             board.write_host_def("COM1 = stdio telnet")
             front = subprocess.Popen(
                 ["socat", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork" % board.port,
@@ -70,8 +69,6 @@ class FrontEnd(unittest.TestCase):
             finally:
                 os.killpg(front.pid, 15)
                 front.wait(10)
-        finally:
-            board.stop()
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@
 #include "files/news/news.h"
 #include "files/wfiles.h"
 #include "goodbye/logout.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 #include "messages/reader.h"
 #include "outside/modules.h"
 #include "quizzes/aware.h"
@@ -134,7 +134,7 @@ TEST(Screens, EveryModuleFitsTheWidthAndReadsTheSameInColour) {
       {"games menu", outside::GamesMenuInfo, outside::GamesMenu, "?"},
       {"message menu", messages::ReaderInfo, messages::Reader, "?\rX?\rS\r\r"},
       {"message menu, expert", messages::ReaderInfo, messages::Reader, "?\rS\r\r", 1},
-      {"message editor", messages::entry::EntryInfo, messages::entry::EnterMessage,
+      {"message editor", messages::editor::EditorInfo, messages::editor::EnterMessage,
        "\rHello\rNThe lamp that is lit\r\rX\r\rB?\r\rL", 0},
       {"file transfers", files::FilesInfo, files::FileTransfers, "?\r \rTEXTS\r?\rX\r?\r\\\r"},
       {"file transfers, expert", files::FilesInfo, files::FileTransfers, "?\rTEXTS\r", 1},

@@ -4,7 +4,7 @@
 
 #include "messages/tests/editor/editor_fixture.h"
 
-namespace messages::entry::testing_editor {
+namespace messages::editor::testing_editor {
 namespace {
 
 using testing::Contains;
@@ -119,4 +119,4 @@ TEST(Bible, WithoutTheScriptureTheMessageStays) {
 }
 
 }  // namespace
-}  // namespace messages::entry::testing_editor
+}  // namespace messages::editor::testing_editor

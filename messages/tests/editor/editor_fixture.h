@@ -11,12 +11,12 @@
 
 #include "core/base/numbers.h"
 #include "core/user_record.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 #include "messages/message_base.h"
 #include "messages/message_records.h"
 #include "tests/support/dialogue.h"
 
-namespace messages::entry::testing_editor {
+namespace messages::editor::testing_editor {
 
 inline const std::string kEnd(1, kSoftLineEnd);
 
@@ -24,7 +24,7 @@ inline std::string Pad(std::string_view s, size_t n) { return core::PadRight(s, 
 
 struct EditorBoard : testing_support::Dialogue {
   EditorBoard() {
-    m.info = EntryInfo();
+    m.info = EditorInfo();
     std::filesystem::create_directories(dir.path() / "MSGS");
     std::filesystem::create_directories(dir.path() / "NET");
     std::filesystem::create_directories(dir.path() / "PRIVATE");
@@ -102,4 +102,4 @@ inline std::string ToAllKeys(const std::string& subject, const std::vector<std::
 // To everyone, subject "Hi", the lines "one", "two", "three"; the edit menu next.
 inline std::string ThreeLines() { return "\rHi\rNone\rtwo\rthree\r\r"; }
 
-}  // namespace messages::entry::testing_editor
+}  // namespace messages::editor::testing_editor

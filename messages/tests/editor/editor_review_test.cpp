@@ -3,7 +3,7 @@
 #include "messages/append_message.h"
 #include "messages/tests/editor/editor_fixture.h"
 
-namespace messages::entry::testing_editor {
+namespace messages::editor::testing_editor {
 namespace {
 
 using testing::Contains;
@@ -118,4 +118,4 @@ TEST(Review, AStretchWithoutBlanksIsCutAtTheWidth) {
 }
 
 }  // namespace
-}  // namespace messages::entry::testing_editor
+}  // namespace messages::editor::testing_editor

@@ -6,10 +6,10 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 #include "messages/message_records.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 const std::string kEnd(1, kSoftLineEnd);
@@ -243,4 +243,4 @@ bool EndOfEntry(Editor& e) {
   return false;
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

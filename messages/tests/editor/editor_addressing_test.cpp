@@ -1,7 +1,7 @@
 // Addressing and subject: what the To answer becomes in the saved header.
 #include "messages/tests/editor/editor_fixture.h"
 
-namespace messages::entry::testing_editor {
+namespace messages::editor::testing_editor {
 namespace {
 
 using testing::Contains;
@@ -120,4 +120,4 @@ TEST(Subject, SeventyCharactersAreTheMostAndEmptyAborts) {
 }
 
 }  // namespace
-}  // namespace messages::entry::testing_editor
+}  // namespace messages::editor::testing_editor

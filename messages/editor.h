@@ -12,7 +12,7 @@
 
 #include "core/module.h"
 
-namespace messages::entry {
+namespace messages::editor {
 
 // The line table: lines 1 .. 2000. Typed entry stops at 1500.
 inline constexpr size_t kLineTableLimit = 2000;
@@ -45,7 +45,7 @@ struct Editor {
 };
 
 // The module facts of WENTRY.OVL.
-core::ModuleInfo EntryInfo();
+core::ModuleInfo EditorInfo();
 // The module's body: posting checks, the message, the edit menu, the hand-over.
 void EnterMessage(core::Module& m);
 
@@ -104,4 +104,4 @@ bool KeepMessageThrough(Editor& e, std::string_view notice, const std::function<
 // The base the message goes to, and the text the error log carries for it.
 std::string& BaseName(Editor& e);
 
-}  // namespace messages::entry
+}  // namespace messages::editor

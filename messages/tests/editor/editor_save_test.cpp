@@ -3,7 +3,7 @@
 #include "messages/append_message.h"
 #include "messages/tests/editor/editor_fixture.h"
 
-namespace messages::entry::testing_editor {
+namespace messages::editor::testing_editor {
 namespace {
 
 using testing::Contains;
@@ -125,4 +125,4 @@ TEST(Save, ADiskFailureKeepsTheMessageAndTheHalfWrittenBaseRepairs) {
 }
 
 }  // namespace
-}  // namespace messages::entry::testing_editor
+}  // namespace messages::editor::testing_editor

@@ -8,9 +8,9 @@
 #include "core/platform/dos_files.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 constexpr size_t kSubjectLimit = 70;
@@ -168,4 +168,4 @@ bool AskSubject(Editor& e) {
   }
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

@@ -1,7 +1,7 @@
 // Who may post, where the caller goes afterwards, and the CB-chat line.
 #include "messages/tests/editor/editor_fixture.h"
 
-namespace messages::entry::testing_editor {
+namespace messages::editor::testing_editor {
 namespace {
 
 using testing::Contains;
@@ -191,4 +191,4 @@ TEST(Editor, ChatLineIsQuietWhileWriting) {
 }
 
 }  // namespace
-}  // namespace messages::entry::testing_editor
+}  // namespace messages::editor::testing_editor

@@ -6,9 +6,9 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "messages/append_message.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 
-namespace messages::entry {
+namespace messages::editor {
 
 bool SaveMessage(Editor& e) {
   core::Module& m = e.m;
@@ -53,4 +53,4 @@ bool SaveMessage(Editor& e) {
   return true;
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor

@@ -1,7 +1,7 @@
 // The text of a message: typed lines, the ASCII upload, a file read into it.
 #include "messages/tests/editor/editor_fixture.h"
 
-namespace messages::entry::testing_editor {
+namespace messages::editor::testing_editor {
 namespace {
 
 using testing::Contains;
@@ -156,4 +156,4 @@ TEST(EntryMethod, BelowLevelFiveTypesAtOnceAndLevelFiveCannotReadFiles) {
 }
 
 }  // namespace
-}  // namespace messages::entry::testing_editor
+}  // namespace messages::editor::testing_editor

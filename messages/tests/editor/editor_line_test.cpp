@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "messages/entry.h"
+#include "messages/editor.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 TEST(TypedLine, CaretsBecomeSoftLineEndsAndReturnAddsOne) {
@@ -12,4 +12,4 @@ TEST(TypedLine, CaretsBecomeSoftLineEndsAndReturnAddsOne) {
 }
 
 }  // namespace
-}  // namespace messages::entry
+}  // namespace messages::editor

@@ -8,9 +8,9 @@
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
 #include "core/supervision.h"
-#include "messages/entry.h"
+#include "messages/editor.h"
 
-namespace messages::entry {
+namespace messages::editor {
 namespace {
 
 constexpr std::string_view kPrivateMailBase = "MAIL";
@@ -100,7 +100,7 @@ bool KeepMessageThrough(Editor& e, std::string_view notice, const std::function<
   }
 }
 
-core::ModuleInfo EntryInfo() {
+core::ModuleInfo EditorInfo() {
   core::ModuleInfo info{"MESSAGE ENTRY", "Message Entry Error"};
   // The error number and line, who, the date and the base.
   info.errorLine = [](core::Module& m, int code, int line) {
@@ -185,4 +185,4 @@ void EnterMessage(core::Module& m) {
   Leave(e);
 }
 
-}  // namespace messages::entry
+}  // namespace messages::editor
