@@ -80,7 +80,7 @@ def all_answered(port, count):
 
 
 def idle_figures():
-    with NodesBoard(nodes=IDLE_NODES) as b:
+    with NodesBoard(nodes=IDLE_NODES, real_time=True) as b:
         socks = all_answered(b.port, IDLE_NODES)
         time.sleep(1)
         pids = list(b.node_pids().values())
@@ -153,7 +153,7 @@ def typist(port, samples, errors):
 
 
 def busy_figures():
-    with NodesBoard(nodes=BUSY_CALLERS) as b:
+    with NodesBoard(nodes=BUSY_CALLERS, real_time=True) as b:
         # For comparison: a caller to a board where every node waits.
         t = time.perf_counter()
         s = raw_connect(b.port)

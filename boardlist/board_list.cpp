@@ -7,6 +7,7 @@
 #include "core/base/board_error.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/file_replace.h"
+#include "core/platform/record_lock.h"
 
 namespace boardlist {
 
@@ -224,7 +225,7 @@ bool UpdateLists(platform::DosFiles& files, const ListFiles& names, const Submis
   auto at = [&](int n) {
     if (step) step(n);
   };
-  platform::FileLock lock(files, names.lock);
+  const platform::RecordLock lock = platform::RecordLock::Whole(files, names.lock, 30, 0600);
   // Both files are read before either is rewritten, so a missing one changes nothing.
   const std::vector<std::string> list = platform::ReadTextLines(files, names.list);
   const std::vector<std::string> submissions = platform::ReadTextLines(files, names.submissions);

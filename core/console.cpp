@@ -61,8 +61,8 @@ void PagePause(Module& m, bool local) {
 void Wrap(Module& m) {
   // A prompt keeps a column for its blank, where the caller's answer begins.
   size_t width = size_t(std::max(1, Width(m) - (m.promptFlag == 1 ? 1 : 0)));
+  if (VisibleLength(m.outLine) <= width) return;  // most lines: no positions needed
   const std::vector<size_t> at = VisiblePositions(m.outLine);
-  if (at.size() <= width) return;
   size_t p = width;  // 1-based column
   while (p > 1 && m.outLine[at[p - 1]] != ' ') --p;
   if (m.outLine[at[p - 1]] == ' ') {

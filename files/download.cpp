@@ -17,7 +17,6 @@ namespace {
 
 using core::Module;
 
-constexpr std::string_view kDownload = "DOWNLOAD";
 constexpr std::string_view kDownloadSpeed = "19200";
 
 std::string DateYymmdd(Module& m) {
@@ -58,13 +57,13 @@ void WriteDownloadLog(Module& m, FileVisit& v, const std::string& file, const st
       // whole, where the path would be cut to its drive and first folders.
       const size_t cut = path.find_last_of("\\:");
       const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-      AppendTransferLog(m.files, kDownload, DownloadRecord(m, name, length, time));
+      AppendTransferLog(m.files, kDownloadLog, DownloadRecord(m, name, length, time));
     }
     DeleteIfThere(m, list);
     v.batchPending = false;
     return;
   }
-  AppendTransferLog(m.files, kDownload, DownloadRecord(m, loggedName, LengthOf(m, file), time));
+  AppendTransferLog(m.files, kDownloadLog, DownloadRecord(m, loggedName, LengthOf(m, file), time));
   if (v.temporary) {
     v.packed.Remove(file);
     v.temporary = false;

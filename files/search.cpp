@@ -23,8 +23,6 @@ bool PlainPattern(std::string_view s) {
   return !s.empty() && s.find_first_of(":\\/") == std::string_view::npos && s.find("..") == std::string_view::npos;
 }
 
-constexpr std::string_view kPrivateLogWord = "PUPLOAD";
-
 // The caller's own private uploads that `pattern` names: exactly one is a find.
 std::optional<std::string> OwnPrivateFile(Module& m, const std::string& pattern) {
   std::vector<std::string> found;
@@ -70,11 +68,11 @@ std::vector<std::string> OwnPrivateFiles(Module& m) {
   auto& s = m.s;
   std::vector<std::string> names;
   const std::string& holding = s.privateFileArea();
-  if (s.userRecordNumber() <= 0 || holding.empty() || !m.files.Exists(TransferLogName(kPrivateLogWord)))
+  if (s.userRecordNumber() <= 0 || holding.empty() || !m.files.Exists(TransferLogName(kPrivateUploadLog)))
     return names;
-  platform::RecordFile log(m.files, TransferLogName(kPrivateLogWord), kTransferLogRecordLength,
+  platform::RecordFile log(m.files, TransferLogName(kPrivateUploadLog), kTransferLogRecordLength,
                            platform::RecordFile::kReadOnly);
-  const long last = std::min<long>(LastTransferLogRecord(m.files, kPrivateLogWord), long(log.RecordCount()));
+  const long last = std::min<long>(LastTransferLogRecord(m.files, kPrivateUploadLog), long(log.RecordCount()));
   for (long r = 2; r <= last; ++r) {
     const TransferLogRecord rec = TransferLogRecord::FromBytes(log.Get(r));
     if (rec.forUser != s.userRecordNumber() || !platform::IsDosName(rec.fileName)) continue;

@@ -12,6 +12,10 @@ namespace files {
 
 inline constexpr size_t kTransferLogRecordLength = 80;
 
+// The direction words of the three logs.
+inline constexpr std::string_view kDownloadLog = "DOWNLOAD", kUploadLog = "UPLOAD",
+                                  kPrivateUploadLog = "PUPLOAD";
+
 struct TransferLogRecord {
   long forUser = 0;          // the addressee of a private upload; 0 otherwise
   std::string fileName;      // 13 characters

@@ -14,7 +14,6 @@ namespace {
 
 using core::Module;
 
-constexpr std::string_view kUpload = "UPLOAD", kPrivateUpload = "PUPLOAD";
 constexpr size_t kDescriptionMost = 26, kDescriptionLeast = 5;
 
 std::string DateYymmdd(Module& m) {
@@ -108,7 +107,7 @@ void LogUpload(Module& m, std::string_view word, long addressee, const std::stri
                const std::string& description) {
   auto& s = m.s;
   TransferLogRecord r;
-  r.forUser = word == kPrivateUpload ? addressee : 0;
+  r.forUser = word == kPrivateUploadLog ? addressee : 0;
   r.fileName = name;
   r.fileLength = length;
   r.date = DateYymmdd(m);
@@ -156,7 +155,7 @@ std::string WaitingLine(const TransferLogRecord& r) {
 AreaNext Upload(Module& m, FileVisit& v) {
   auto& s = m.s;
   std::string name, dir;
-  std::string_view word = kUpload;
+  std::string_view word = kUploadLog;
   long addressee = 0;
   for (;;) {
     core::Send(m, "");
@@ -173,7 +172,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
       core::Send(m, "Please send a plain filename, as NAME.EXT");
       continue;
     }
-    word = kUpload;
+    word = kUploadLog;
     if (s.fileXferGrant() < 5) {
       dir = s.privateFileArea();
     } else {
@@ -181,7 +180,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
       core::AskYesNo(m);
       if (m.key == "Y") {
         dir = s.privateFileArea();
-        word = kPrivateUpload;
+        word = kPrivateUploadLog;
         if (s.portNumber() == 0) return AreaNext::kMenu;
       } else {
         dir = s.uploadDirectory();
@@ -193,7 +192,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
     }
     break;
   }
-  if (word == kPrivateUpload) addressee = AskAddressee(m);
+  if (word == kPrivateUploadLog) addressee = AskAddressee(m);
 
   CommandParts parts;
   parts.directory = dir;
@@ -259,7 +258,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
     ++kept;
     core::Send(m, "Thank you...");
     m.lineCount = 0;
-    if (s.accessLevel() == 9 && word == kPrivateUpload) {
+    if (s.accessLevel() == 9 && word == kPrivateUploadLog) {
       core::Prompt(m, "Move file?");
       core::AskYesNo(m);
       if (m.key == "Y") MoveFile(m, dir + upper, upper);
@@ -294,12 +293,14 @@ void WaitingFilesNotice(Module& m) {
   if (waiting <= 0) return;
   core::Send(m, "");
   core::Send(m, "The following files are waiting for you to download");
-  platform::RecordFile log(m.files, TransferLogName(kPrivateUpload), kTransferLogRecordLength);
+  platform::RecordFile log(m.files, TransferLogName(kPrivateUploadLog), kTransferLogRecordLength);
   if (log.RecordCount() == 0) {
     log.Put(1, "1" + std::string(kTransferLogRecordLength - 1, ' '));
   } else {
     long shown = 0;
-    for (long r = long(core::Val(log.Get(1))); r >= 2; --r) {
+    // From the last record in use, as far as the file goes (a damaged counter does
+    // not send the walk through records that are not there).
+    for (long r = LastTransferLogRecord(m.files, kPrivateUploadLog); r >= 2; --r) {
       const TransferLogRecord rec = TransferLogRecord::FromBytes(log.Get(r));
       if (rec.forUser != s.userRecordNumber()) continue;
       core::Send(m, WaitingLine(rec));

@@ -6,7 +6,12 @@
 //   GATEWAY ssh 127.0.0.1:2222 --board 127.0.0.1:2323 [--key SSHHOST.KEY]
 //   GATEWAY web 127.0.0.1:8080 --board 127.0.0.1:2323 [--page DIR]
 //
+// Under the node manager it is given one end of a socket instead of --board (--hand
+// FD): it tells the manager the port it listens on, and passes each caller to it as a
+// connection of a socket pair, which the manager hands to a free node.
+//
 // With --parent it ends when the program that started it does.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -14,11 +19,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/platform/line_io.h"
 #include "gateway/board_link.h"
 #include "gateway/listen.h"
 #include "gateway/ssh_door.h"
@@ -66,10 +73,13 @@ int main(int argc, char** argv) {
   if (args.size() < 2) return Usage();
   const std::string kind = args[0];
   std::string boardAddress, key = "SSHHOST.KEY", page = "WEB";
+  int hand = -1;
   bool withParent = false;
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--board" && i + 1 < args.size()) {
       boardAddress = args[++i];
+    } else if (args[i] == "--hand" && i + 1 < args.size()) {
+      hand = std::atoi(args[++i].c_str());
     } else if (args[i] == "--key" && i + 1 < args.size()) {
       key = args[++i];
     } else if (args[i] == "--page" && i + 1 < args.size()) {
@@ -80,23 +90,46 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (boardAddress.empty() || (kind != "ssh" && kind != "web")) return Usage();
+  if ((boardAddress.empty() == (hand < 0)) || (kind != "ssh" && kind != "web")) return Usage();
   if (withParent) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() == 1) return 0;
   }
   // A caller who leaves while we write is seen at the write, not as a signal.
   signal(SIGPIPE, SIG_IGN);
+  // Tells the node manager (when there is one) how the start went.
+  const auto tell = [hand](const std::string& word) {
+    if (hand >= 0) send(hand, word.data(), word.size(), MSG_NOSIGNAL);
+  };
   try {
-    const auto [boardHost, boardPort] = gateway::SplitAddress(boardAddress);
+    gateway::BoardOpener openBoard;
+    if (hand >= 0) {
+      openBoard = [hand] {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+        fcntl(pair[0], F_SETFL, O_NONBLOCK);
+        const bool passed = platform::SendDescriptor(hand, pair[1]);
+        close(pair[1]);
+        if (!passed) {
+          close(pair[0]);
+          return -1;
+        }
+        return pair[0];
+      };
+    } else {
+      const auto [boardHost, boardPort] = gateway::SplitAddress(boardAddress);
+      openBoard = [boardHost, boardPort] { return gateway::ConnectTo(boardHost, boardPort); };
+    }
     const auto [host, port] = gateway::SplitAddress(args[1]);
-    const gateway::BoardOpener openBoard = [boardHost, boardPort] { return gateway::ConnectTo(boardHost, boardPort); };
     if (kind == "ssh") {
       gateway::EnsureHostKey(key);
-      return ServeSsh(gateway::ListenOn(host, port), key, openBoard);
+      const int listenFd = gateway::ListenOn(host, port);
+      tell("P" + std::to_string(platform::LocalPort(listenFd)));
+      return ServeSsh(listenFd, key, openBoard);
     }
-    return gateway::ServeWeb(host, port, page, openBoard);
+    return gateway::ServeWeb(host, port, page, openBoard, tell);
   } catch (const std::exception& e) {
+    tell(std::string("E") + e.what());
     std::fprintf(stderr, "GATEWAY %s: %s\n", kind.c_str(), e.what());
     return 1;
   }

@@ -51,6 +51,16 @@ void MessageBase::WriteHeader(long record, const MessageHeader& header) {
   msg_->Put(record, header.bytes());
 }
 
+void MessageBase::UpdateHeader(long record, const std::function<void(MessageHeader&)>& change,
+                               MessageHeader* written) {
+  platform::RecordLock lock =
+      platform::RecordLock::Record(files_, msg_->dosName(), kMessageRecordLength, record);
+  MessageHeader now = ReadHeaderAt(record);
+  change(now);
+  WriteHeader(record, now);
+  if (written) *written = now;
+}
+
 std::vector<std::string> MessageBase::TextRecordsAt(long record) const {
   std::vector<std::string> records;
   // The next header or the end marker ends the text; so does the end of the file,
@@ -297,9 +307,14 @@ void CountReading(MessageHeader& header, std::string_view readerName,
 bool ReceivePrivateMail(platform::DosFiles& files, MessageBase& base, long record,
                         MessageHeader& header, std::string_view readerName,
                         std::string_view dateMmDdYy, long userRecordNumber) {
-  bool waiting = header.received().compare(0, 6, "[sent]") == 0;
-  CountReading(header, readerName, dateMmDdYy);
-  base.WriteHeader(record, header);
+  bool waiting = false;
+  base.UpdateHeader(
+      record,
+      [&](MessageHeader& now) {
+        waiting = now.received().compare(0, 6, "[sent]") == 0;
+        CountReading(now, readerName, dateMmDdYy);
+      },
+      &header);
   base.Flush();
   bool received = waiting && header.received().compare(0, 6, "[sent]") != 0;
   // The editor counted the mail in the addressee's record only when it found them.

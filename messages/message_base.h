@@ -60,6 +60,12 @@ class MessageBase {
   MessageHeader ReadHeader(long n) const;
   MessageHeader ReadHeaderAt(long record) const;
   void WriteHeader(long record, const MessageHeader& header);
+  // Reads the header at `record` again, lets `change` alter it and writes it back,
+  // with its record locked meanwhile: a reader counting a reading and the sysop
+  // erasing on another node each keep the other's change. `change` sees the header
+  // as it is now, and `header` (when given) gets what was written.
+  void UpdateHeader(long record, const std::function<void(MessageHeader&)>& change,
+                    MessageHeader* written = nullptr);
   // The text of the message whose header is at `record`, as lines (each without
   // its soft line end; a last partial line included).
   std::vector<std::string> ReadTextAt(long record) const;

@@ -41,9 +41,8 @@ void Erase(Session& r) {
     bool restore = h->isErased();
     if (restore && !AskYes(r, "Already Erased - Unerase?  ")) continue;
     // Only the status changes: the record is read again and written back whole.
-    MessageHeader header = base.ReadHeaderAt(record);
-    header.setStatus(restore);
-    base.WriteHeader(record, header);
+    MessageHeader header;
+    base.UpdateHeader(record, [&](MessageHeader& now) { now.setStatus(restore); }, &header);
     core::Send(m, "Message " + std::string(1, kSoftLineEnd) + header.status());
   }
 }

@@ -214,8 +214,8 @@ Shown ShowMessage(Session& r, long n) {
   UpdateLastRead(m.files, MessageDir(s), CurrentStem(r), s.userRecordNumber(), n, base.count());
   core::Send(m, subject);
   // A caller without a user record is nobody's addressee.
-  CountReading(h, s.userRecordNumber() > 0 ? CallerName(r) : std::string(), TodayShort(r));
-  base.WriteHeader(record, h);
+  const std::string reader = s.userRecordNumber() > 0 ? CallerName(r) : std::string();
+  base.UpdateHeader(record, [&](MessageHeader& now) { CountReading(now, reader, TodayShort(r)); }, &h);
   core::Send(m, "");
 
   bool skips = r.reading.direction != 0 || r.reading.newMessages || SearchFlag(s) != 0;

@@ -3,10 +3,17 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -66,11 +73,76 @@ class TelnetListener : public Listener {
   int fd_ = -1;
 };
 
+// Callers who do not speak telnet (SSH, a web page): the board's GATEWAY program
+// answers them, and passes each caller on as a connection that speaks telnet over
+// the socket it shares with us. It first tells the port it listens on ('P' and the
+// port as text), or why it cannot ('E' and the reason).
+class GatewayListener : public Listener {
+ public:
+  explicit GatewayListener(const platform::ListenSpec& spec) : Listener(spec) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+      throw std::runtime_error("LISTEN " + spec.kind + ": " + std::strerror(errno));
+    fd_ = pair[0];
+    const std::string address = spec.host + ":" + std::to_string(spec.port);
+    const std::string hand = std::to_string(pair[1]);
+    pid_ = fork();
+    if (pid_ == 0) {
+      fcntl(pair[1], F_SETFD, 0);
+      execl("./GATEWAY", "GATEWAY", spec.kind.c_str(), address.c_str(), "--hand", hand.c_str(), "--parent",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pair[1]);
+    if (pid_ < 0) throw std::runtime_error("LISTEN " + spec.kind + ": " + std::strerror(errno));
+    // Its first word, within a bound: a gateway that cannot listen says so.
+    pollfd p{fd_, POLLIN, 0};
+    char word[256] = {};
+    const ssize_t n = poll(&p, 1, 10000) > 0 ? recv(fd_, word, sizeof word - 1, 0) : -1;
+    if (n > 1 && word[0] == 'P') {
+      port_ = std::atoi(word + 1);
+      return;
+    }
+    Stop();
+    throw std::runtime_error("LISTEN " + spec.kind + " " + address + ": " +
+                             (n > 1 && word[0] == 'E' ? std::string(word + 1) : std::string("GATEWAY did not start")));
+  }
+  ~GatewayListener() override { Stop(); }
+  int fd() const override { return fd_; }
+  int Accept() override {
+    int caller = -1;
+    const int got = platform::ReceiveDescriptor(fd_, caller);
+    if (got == 0) {
+      // The gateway has ended: this way in is closed (and not waited on again).
+      std::fprintf(stderr, "LISTEN %s: GATEWAY ended\n", spec().kind.c_str());
+      Stop();
+    }
+    return got == 1 ? caller : -1;
+  }
+  int port() const override { return port_; }
+
+ private:
+  void Stop() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+  int fd_ = -1;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
 }  // namespace
 
 const std::vector<std::pair<std::string, ListenerMaker>>& ListenerKinds() {
   static const std::vector<std::pair<std::string, ListenerMaker>> kinds = {
       {"telnet", [](const platform::ListenSpec& s) { return std::make_unique<TelnetListener>(s); }},
+      {"ssh", [](const platform::ListenSpec& s) { return std::make_unique<GatewayListener>(s); }},
+      {"web", [](const platform::ListenSpec& s) { return std::make_unique<GatewayListener>(s); }},
   };
   return kinds;
 }

@@ -111,16 +111,19 @@ void NodeManager::StartNode(NodeSlot& n) {
     // A manager that is killed outright must not leave its nodes answering.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (dup2(pair[1], platform::kNodeSocketFd) < 0) _exit(127);
+    if (pair[1] == platform::kNodeSocketFd) platform::SetCloseOnExec(pair[1], false);
     if (slave >= 0 && ioctl(slave, TIOCSCTTY, 0) == 0) {
       dup2(slave, STDIN_FILENO);
     } else {
       const int null = open("/dev/null", O_RDONLY);
-      if (null >= 0) dup2(null, STDIN_FILENO);
+      if (null > STDIN_FILENO && dup2(null, STDIN_FILENO) >= 0) close(null);
     }
+    // Only the standard three and the hand-off socket go on into the node.
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (out >= 0) {
       dup2(out, STDOUT_FILENO);
       dup2(out, STDERR_FILENO);
+      if (out > STDERR_FILENO) close(out);
     }
     if (chdir(dir_.c_str()) != 0) _exit(127);
     if (slave >= 0) {

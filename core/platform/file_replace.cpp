@@ -1,12 +1,10 @@
 #include "core/platform/file_replace.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <string>
 
 #include "core/base/board_error.h"
@@ -46,28 +44,6 @@ void CreatePrivateFile(const DosFiles& files, std::string_view dosName, std::sou
   const int err = errno;
   ::close(fd);
   if (rc != 0) core::ThrowHostError(err, p.string(), where);
-}
-
-FileLock::FileLock(const DosFiles& files, std::string_view dosName, double seconds,
-                   std::source_location where) {
-  const auto p = files.HostPath(dosName);
-  fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ < 0) core::ThrowHostError(errno, p.string(), where);
-  // A bounded wait: a holder that never lets go must not hang this caller too.
-  const int tries = seconds <= 0 ? 1 : int(seconds * 20) + 1;
-  for (int i = 0; i < tries; ++i) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-    if (errno != EWOULDBLOCK && errno != EINTR) break;
-    const timespec pause{0, 50'000'000};
-    ::nanosleep(&pause, nullptr);
-  }
-  ::close(fd_);
-  fd_ = -1;
-  throw core::BoardError(core::kPermissionDenied, p.string() + ": held by another program", where);
-}
-
-FileLock::~FileLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
 }
 
 }  // namespace platform

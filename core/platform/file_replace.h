@@ -1,6 +1,6 @@
 // Files that are rewritten whole: the new copy takes the old one's place in one
-// step, private files are made so before anything is written to them, and a lock
-// keeps two programs from rewriting the same file at once.
+// step, and private files are made so before anything is written to them. Two
+// programs rewriting the same file at once hold a RecordLock (record_lock.h).
 #pragma once
 
 #include <source_location>
@@ -19,19 +19,5 @@ void ReplaceFile(const DosFiles& files, std::string_view from, std::string_view 
 // own user only, for a file that will hold what others must not read.
 void CreatePrivateFile(const DosFiles& files, std::string_view dosName,
                        std::source_location where = std::source_location::current());
-
-// An exclusive lock on `dosName` (created when missing) held while the object
-// lives. Another holder is waited for at most `seconds`; then error 70.
-class FileLock {
- public:
-  FileLock(const DosFiles& files, std::string_view dosName, double seconds = 30,
-           std::source_location where = std::source_location::current());
-  ~FileLock();
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 }  // namespace platform

@@ -77,13 +77,14 @@ std::optional<std::string> ScratchFolder::ReadPlain(std::string_view name) const
   }
   std::string data;
   char buf[65536];
-  for (;;) {
-    const ssize_t r = ::read(fd, buf, sizeof buf);
+  ssize_t r;
+  while ((r = ::read(fd, buf, sizeof buf)) != 0) {
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
+    if (r < 0) break;  // a read that fails is no text: nothing, not a part
     data.append(buf, size_t(r));
   }
   ::close(fd);
+  if (r < 0) return std::nullopt;
   return data;
 }
 

@@ -42,7 +42,7 @@ class ScratchFolder {
   bool MoveOut(std::string_view name, std::string_view targetDos, Where where = Where::current());
 
   // The bytes of the plain file `name`, opened without following a link; none when
-  // it is not a plain file.
+  // it is not a plain file or cannot be read whole.
   std::optional<std::string> ReadPlain(std::string_view name) const;
   // Its length (0 when it is not a plain file).
   uint64_t Length(std::string_view name) const;

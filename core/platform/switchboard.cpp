@@ -113,6 +113,15 @@ void Switchboard::ClearNotice() { Drain(notifyFd_); }
 
 void Switchboard::Notify() { Signal(notifyFd_); }
 
+void Switchboard::HoldOrRefuse(int fd) {
+  if (busy_ || held_.size() >= kMostHeld) {
+    Refuse(fd, busyText_);
+  } else {
+    held_.push_back({fd, std::chrono::steady_clock::now()});
+    Notify();
+  }
+}
+
 void Switchboard::Refuse(int fd, std::string_view text) {
   // One line, the end of our side, and what the caller had sent read away, so that
   // the close does not reset the connection before the caller has read the line.
@@ -129,12 +138,7 @@ void Switchboard::Accept() {
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) break;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (busy_ || held_.size() >= kMostHeld) {
-      Refuse(fd, busyText_);
-    } else {
-      held_.push_back({fd, std::chrono::steady_clock::now()});
-      Notify();
-    }
+    HoldOrRefuse(fd);
   }
 }
 
@@ -154,12 +158,7 @@ void Switchboard::Receive() {
     std::lock_guard<std::mutex> lock(mutex_);
     const char taken = kNodeTaken;
     send(listenFd_, &taken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (busy_ || held_.size() >= kMostHeld) {
-      Refuse(fd, busyText_);
-    } else {
-      held_.push_back({fd, std::chrono::steady_clock::now()});
-      Notify();
-    }
+    HoldOrRefuse(fd);
     Report();
   }
 }

@@ -75,6 +75,8 @@ class Switchboard {
   void Notify();
   void Accept();
   void Receive();
+  // An arrived caller held for the board, or told the board is busy (under mutex_).
+  void HoldOrRefuse(int fd);
   // Tells the node manager what the node is now, when that changed (under mutex_).
   void Report();
 

@@ -99,3 +99,16 @@ class SshCaller(TelnetCaller):
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait(10)
+
+
+def nodes_board_with_ways_in(ssh_port, web_port, nodes=2):
+    """The node manager with telnet, SSH and web ways in, from HOST.DEF's LISTEN lines."""
+    sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "nodes", "tests"))
+    from nodes_board import NodesBoard
+    b = NodesBoard(nodes=nodes)
+    with open(os.path.join(b.dir, "HOST.DEF"), "a", newline="\r\n") as f:
+        f.write("LISTEN = ssh 127.0.0.1:%d\n" % ssh_port)
+        f.write("LISTEN = web 127.0.0.1:%d\n" % web_port)
+    b.ssh_port, b.web_port = ssh_port, web_port
+    b.known_hosts = os.path.join(tempfile.mkdtemp(prefix="ssh-caller-"), "known_hosts")
+    return b

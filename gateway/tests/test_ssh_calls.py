@@ -8,7 +8,8 @@ import unittest
 
 import pexpect
 
-from gateway_board import GatewayBoard, SshCaller
+from gateway_board import GatewayBoard, SshCaller, nodes_board_with_ways_in, ssh_argv
+import board as board_module
 from callers import ask_for_zmodem_download, register, say_goodbye
 from test_message_reader import post
 
@@ -90,6 +91,21 @@ class SshTransfer(unittest.TestCase):
             c.expect(r"Download Filename or \?:")
             c.close()
             self.assertFalse(board.has("-ERRORS-.ERR"))
+
+
+class SshOnNodes(unittest.TestCase):
+    def test_two_ssh_callers_at_once_each_on_a_node_of_their_own(self):
+        b = nodes_board_with_ways_in(board_module.free_port(), board_module.free_port())
+        with b:
+            callers = []
+            for _ in range(2):
+                argv = ssh_argv(b.ssh_port, b.known_hosts)
+                c = pexpect.spawn(argv[0], argv[1:], timeout=40, encoding="latin-1")
+                c.expect("First & Last names:")
+                callers.append(c)
+            for c in callers:
+                c.send("\r")  # past the name prompt already seen
+                say_goodbye(c)
 
 
 if __name__ == "__main__":

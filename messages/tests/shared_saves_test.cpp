@@ -60,3 +60,26 @@ TEST(SharedSaves, TwoNodesSavingAThousandTimesLoseNothingAndShareNoNumber) {
 
 }  // namespace
 }  // namespace messages
+
+namespace messages {
+namespace {
+
+TEST(SharedHeaders, AReadingCountedOnOneNodeKeepsAnEraseMadeOnAnother) {
+  testing_base::BaseDir b;
+  AppendMessage(b.files, b.dirs, "GENERAL", 5, testing_base::PublicMessage("Hello", {"hi" + testing_base::kEnd}));
+  auto reader = OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kReader);
+  auto sysop = OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kReader);
+  const long record = reader->HeaderRecord(1);
+  // The reader has the header on the screen; meanwhile the sysop erases the message.
+  const MessageHeader shown = reader->ReadHeaderAt(record);
+  sysop->UpdateHeader(record, [](MessageHeader& h) { h.setStatus(false); });
+  MessageHeader written;
+  reader->UpdateHeader(record, [](MessageHeader& h) { CountReading(h, "", "010191"); }, &written);
+  const MessageHeader now = OpenBase(b.files, "", "GENERAL", 5, RepairVariant::kReader)->ReadHeaderAt(record);
+  EXPECT_TRUE(now.isErased());
+  EXPECT_EQ(now.timesRead(), shown.timesRead() + 1);
+  EXPECT_EQ(written.bytes(), now.bytes());
+}
+
+}  // namespace
+}  // namespace messages

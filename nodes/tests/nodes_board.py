@@ -13,8 +13,8 @@ import board  # noqa: E402
 
 
 class NodesBoard(board.Board):
-    def __init__(self, nodes=4, keep=False):
-        super().__init__(keep=keep)
+    def __init__(self, nodes=4, keep=False, real_time=False):
+        super().__init__(keep=keep, real_time=real_time)
         self.nodes = nodes
         self.write_host_def("NODES = %d" % nodes, "LISTEN = telnet 127.0.0.1:%d" % self.port,
                             "COM2 = modem 127.0.0.1:%d" % self.second_port)
