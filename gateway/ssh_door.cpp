@@ -3,15 +3,20 @@
 #include <libssh/libssh.h>
 #include <libssh/server.h>
 #include <poll.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "core/platform/cp437_text.h"
+#include "core/platform/dos_files.h"
+#include "core/platform/host_def.h"
 #include "gateway/board_link.h"
+#include "gateway/user_logon.h"
 
 // The message interface of libssh is marked deprecated in favour of callbacks; it is
 // the plain way to answer one caller in a process of its own.
@@ -47,8 +52,36 @@ struct SessionGuard {
   }
 };
 
+// Who the caller is by SSH, under the sysop's SSH USER LOGON.
+struct SshUser {
+  bool checkUsers = false;  // the setting is on
+  std::unique_ptr<LogonAnswers> answers;  // set once a record's name and password came
+};
+
+// An SSH authentication request: true when the caller is let in. With the setting
+// off anyone is; with it on, a name of a USER.DAT record needs that record's
+// password, and any other name goes on to the board's logon.
+bool Authenticate(ssh_message msg, int method, SshUser& who) {
+  if (method != SSH_AUTH_METHOD_NONE && method != SSH_AUTH_METHOD_PASSWORD && method != SSH_AUTH_METHOD_INTERACTIVE)
+    return false;
+  if (!who.checkUsers) return true;
+  const char* user = ssh_message_auth_user(msg);
+  const BoardName name = NameFromSshUser(user ? user : "");
+  const platform::DosFiles files(std::filesystem::current_path());
+  if (method != SSH_AUTH_METHOD_PASSWORD) return CheckUser(files, name, "") == UserCheck::kNoRecord;
+  const char* password = ssh_message_auth_password(msg);
+  const std::string typed = password ? password : "";
+  switch (CheckUser(files, name, typed)) {
+    case UserCheck::kNoRecord: return true;
+    case UserCheck::kWrongPassword: return false;
+    case UserCheck::kRight: break;
+  }
+  who.answers = std::make_unique<LogonAnswers>(name, typed);
+  return true;
+}
+
 // What the client asked for up to its shell; false when it went before.
-bool AwaitShell(ssh_session session, ssh_channel& channel, Terminal& terminal, bool& localeUtf8) {
+bool AwaitShell(ssh_session session, ssh_channel& channel, Terminal& terminal, bool& localeUtf8, SshUser& who) {
   bool authenticated = false;
   for (int messages = 0; messages < 200; ++messages) {
     ssh_message msg = ssh_message_get(session);
@@ -56,15 +89,15 @@ bool AwaitShell(ssh_session session, ssh_channel& channel, Terminal& terminal, b
     const int type = ssh_message_type(msg);
     const int subtype = ssh_message_subtype(msg);
     bool answered = false;
-    if (type == SSH_REQUEST_AUTH) {
-      // The board's own logon follows: any user name is let in without a password.
-      if (subtype == SSH_AUTH_METHOD_NONE || subtype == SSH_AUTH_METHOD_PASSWORD ||
-          subtype == SSH_AUTH_METHOD_INTERACTIVE) {
+    if (type == SSH_REQUEST_AUTH && !authenticated) {
+      if (Authenticate(msg, subtype, who)) {
         ssh_message_auth_reply_success(msg, 0);
         authenticated = true;
         answered = true;
       } else {
-        ssh_message_auth_set_methods(msg, SSH_AUTH_METHOD_NONE | SSH_AUTH_METHOD_PASSWORD);
+        // Only a password lets a board user in under the setting.
+        ssh_message_auth_set_methods(msg, who.checkUsers ? SSH_AUTH_METHOD_PASSWORD
+                                                         : SSH_AUTH_METHOD_NONE | SSH_AUTH_METHOD_PASSWORD);
       }
     } else if (authenticated && type == SSH_REQUEST_CHANNEL_OPEN && subtype == SSH_CHANNEL_SESSION && !channel) {
       channel = ssh_message_channel_request_open_reply_accept(msg);
@@ -96,7 +129,7 @@ bool AwaitShell(ssh_session session, ssh_channel& channel, Terminal& terminal, b
 }
 
 // The caller's bytes to the board and the board's to the caller, until either ends.
-void Relay(ssh_session session, ssh_channel channel, BoardLink& board) {
+void Relay(ssh_session session, ssh_channel channel, BoardLink& board, LogonAnswers* answers) {
   std::string toCaller;
   char buf[16384];
   for (;;) {
@@ -115,6 +148,11 @@ void Relay(ssh_session session, ssh_channel channel, BoardLink& board) {
       std::string raw;
       const bool open = ReadSome(board.fd(), raw);
       board.FromBoard(raw, toCaller);
+      if (answers && !answers->done()) {
+        std::string typed = answers->Watch(toCaller);
+        board.FromCaller(typed);
+        explicit_bzero(typed.data(), typed.size());
+      }
       if (!toCaller.empty()) {
         // The channel's window holds the board to the caller's pace.
         if (ssh_channel_write(channel, toCaller.data(), uint32_t(toCaller.size())) == SSH_ERROR) return;
@@ -166,7 +204,9 @@ void ServeSshCaller(int fd, const std::filesystem::path& hostKey, const BoardOpe
   ssh_channel channel = nullptr;
   Terminal terminal;
   bool localeUtf8 = false;
-  if (!AwaitShell(g.session, channel, terminal, localeUtf8)) return;
+  SshUser who;
+  who.checkUsers = platform::LoadHostDef(std::filesystem::path("HOST.DEF")).sshUserLogon;
+  if (!AwaitShell(g.session, channel, terminal, localeUtf8, who)) return;
   alarm(0);
   terminal.type = TypeForBoard(terminal.type, localeUtf8);
   const int boardFd = openBoard();
@@ -175,7 +215,7 @@ void ServeSshCaller(int fd, const std::filesystem::path& hostKey, const BoardOpe
     ssh_channel_write(channel, text, sizeof text - 1);
   } else {
     BoardLink board(boardFd, terminal);
-    Relay(g.session, channel, board);
+    Relay(g.session, channel, board, who.answers.get());
   }
   ssh_channel_send_eof(channel);
   ssh_channel_close(channel);

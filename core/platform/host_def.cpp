@@ -159,6 +159,15 @@ HostDef ParseHostDef(std::string_view text) {
       } catch (const std::invalid_argument& e) {
         problem(e.what());
       }
+    } else if (key == "SSH USER LOGON") {
+      const std::string v = core::Upper(value);
+      if (v == "ON" || v == "YES") {
+        def.sshUserLogon = true;
+      } else if (v == "OFF" || v == "NO") {
+        def.sshUserLogon = false;
+      } else {
+        problem(key + " needs ON or OFF");
+      }
     } else if (key == kPauseScaleKey) {
       double scale = 0;
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);

@@ -46,6 +46,10 @@ struct HostDef {
   int nodes = 0;
   // LISTEN lines, in order.
   std::vector<ListenSpec> listeners;
+  // SSH USER LOGON = ON: an SSH caller whose user name and password are those of a
+  // USER.DAT record is logged on as that user (a wrong password is refused by SSH).
+  // Off, any SSH user is let in and the board's logon follows.
+  bool sshUserLogon = false;
   // COM1..COM4.
   std::array<PortBackend, 4> ports{};
   // DOS drive letter (upper case) -> host directory; drives not named stand for the

@@ -110,6 +110,24 @@ TEST(HostDef, NodesAndWaysInOfABoardOfManyLines) {
   EXPECT_EQ(def.programs.count("NODES") + def.programs.count("LISTEN"), 0u);
 }
 
+TEST(HostDef, SshUserLogonIsOffUnlessTurnedOn) {
+  EXPECT_FALSE(platform::ParseHostDef("").sshUserLogon);
+  struct Case {
+    const char* text;
+    bool on;
+    size_t problems;
+  };
+  for (const Case c : {Case{"SSH USER LOGON = on\r\n", true, 0}, Case{"ssh user logon = YES\r\n", true, 0},
+                       Case{"SSH USER LOGON = ON\r\nSSH USER LOGON = OFF\r\n", false, 0},
+                       Case{"SSH USER LOGON = maybe\r\n", false, 1}}) {
+    SCOPED_TRACE(c.text);
+    const platform::HostDef def = platform::ParseHostDef(c.text);
+    EXPECT_EQ(def.sshUserLogon, c.on);
+    EXPECT_EQ(def.problems.size(), c.problems);
+    EXPECT_EQ(def.programs.count("SSH USER LOGON"), 0u);
+  }
+}
+
 TEST(HostDef, TheTestPauseScaleIsAFractionAndShortensOnlyTheRingCadence) {
   EXPECT_EQ(platform::ParseHostDef("COM1 = none\r\n").pauseScale, 1.0);
   const platform::HostDef def = platform::ParseHostDef("test pause scale = 0.05\r\n");

@@ -1,5 +1,6 @@
 """Whole calls by SSH: Debian's OpenSSH client through the gateway to the board."""
 
+import io
 import os
 import socket
 import stat
@@ -75,6 +76,52 @@ class SshCall(unittest.TestCase):
             say_goodbye(c)
             silent.close()
             garbage.close()
+
+
+class SshUserLogon(unittest.TestCase):
+    def test_a_board_users_ssh_name_and_password_log_that_user_on(self):
+        with GatewayBoard() as board:
+            c = board.ssh()
+            c.expect("First & Last names:")
+            register(c, "Sam", "Shell", "secret")
+            c.expect(r"colour \(Y/N\)")
+            c.send("N")
+            c.expect("Main menu command")
+            c.send("G")
+            c.expect(pexpect.EOF)
+            board.write_host_def("COM1 = modem 127.0.0.1:%d" % board.port,
+                                 "COM2 = modem 127.0.0.1:%d" % board.second_port, "SSH USER LOGON = ON")
+
+            # A wrong password is refused by SSH itself, try after try.
+            c = board.ssh(user="sam.shell")
+            for _ in range(3):
+                c.expect("password: ")
+                c.sendline("wrong")
+            c.expect("Permission denied")
+            c.expect(pexpect.EOF)
+
+            # A name no record holds goes on to the board's own logon.
+            c = board.ssh(user="new.caller")
+            c.expect("First & Last names:")
+            c.close()
+
+            c = board.ssh(user="sam.shell")
+            seen = io.StringIO()
+            c.logfile_read = seen
+            c.expect("password: ")
+            c.sendline("secret")
+            c.expect(r"First & Last names: SAM SHELL")
+            c.expect(r"Password \*{6}")
+            c.expect(r"Good \w+ SAM\.")
+            c.expect(r"colour \(Y/N\)")
+            c.send("N")
+            c.expect("Main menu command")
+            c.send("G")
+            c.expect(pexpect.EOF)
+            # The password went nowhere in the clear: not to the screen, not to the gateway's log.
+            self.assertNotIn("SECRET", seen.getvalue().upper())
+            self.assertNotIn(b"SECRET", board.file("gateway-ssh.out").upper())
+            self.assertFalse(board.has("-ERRORS-.ERR"))
 
 
 class SshTransfer(unittest.TestCase):
