@@ -61,8 +61,8 @@ void PagePause(Module& m, bool local) {
 void Wrap(Module& m) {
   // A prompt keeps a column for its blank, where the caller's answer begins.
   size_t width = size_t(std::max(1, Width(m) - (m.promptFlag == 1 ? 1 : 0)));
+  if (VisibleLength(m.outLine) <= width) return;  // most lines: no positions needed
   const std::vector<size_t> at = VisiblePositions(m.outLine);
-  if (at.size() <= width) return;
   size_t p = width;  // 1-based column
   while (p > 1 && m.outLine[at[p - 1]] != ' ') --p;
   if (m.outLine[at[p - 1]] == ' ') {
@@ -221,8 +221,11 @@ namespace {
 
 // The sysop's escape key while the board waits on the caller's line; true when it
 // was pressed (and served).
+// The sysop's Escape, served at once; any other local key stays where it is for the
+// routine that reads keys next (the text's own check takes a sysop's A or S too).
 bool ServeSysopEscape(Module& m) {
-  if (m.console.KeyIn() != std::string(1, kEscape)) return false;
+  if (m.console.PeekKey() != std::string(1, kEscape)) return false;
+  m.console.KeyIn();
   if (m.options.onSysopEscape) {
     m.options.onSysopEscape(m);
   } else {
@@ -262,6 +265,7 @@ void WaitForCallerToRead(Module& m) {
     // for it between lines.
     if (CallerKeyWaiting(m)) return;
     if (ServeSysopEscape(m)) continue;
+    if (m.console.KeyWaiting()) return;
     CheckCarrier(m);
     size_t now = m.callerLine->Unread();
     if (now <= kCallerWindow) return;

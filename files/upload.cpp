@@ -298,7 +298,9 @@ void WaitingFilesNotice(Module& m) {
     log.Put(1, "1" + std::string(kTransferLogRecordLength - 1, ' '));
   } else {
     long shown = 0;
-    for (long r = long(core::Val(log.Get(1))); r >= 2; --r) {
+    // From the last record in use, as far as the file goes (a damaged counter does
+    // not send the walk through records that are not there).
+    for (long r = LastTransferLogRecord(m.files, kPrivateUploadLog); r >= 2; --r) {
       const TransferLogRecord rec = TransferLogRecord::FromBytes(log.Get(r));
       if (rec.forUser != s.userRecordNumber()) continue;
       core::Send(m, WaitingLine(rec));

@@ -1,5 +1,6 @@
 // The name a caller types at the information module's prompt: looked for in the
 // information directory and its sub-directories, never outside them.
+#include <memory>
 #include <stdexcept>
 
 #include "files/news/news.h"
@@ -7,8 +8,9 @@
 #include "tests/support/dialogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static testing_support::Dialogue* d = [] {
-    auto* made = new testing_support::Dialogue;
+  // Kept for the whole run and removed with its folder at exit.
+  static const std::unique_ptr<testing_support::Dialogue> d = [] {
+    auto made = std::make_unique<testing_support::Dialogue>();
     made->dir.Write("INFO/NEWS.TXT", "The news.\r\n");
     made->dir.Write("INFO/1/HYMNS.TXT", "A hymn.\r\n");
     made->dir.Write("SECRET.TXT", "not for callers\r\n");

@@ -26,15 +26,15 @@ namespace {
 // Plain TCP whose callers speak telnet: the node's own modem does the telnet.
 class TelnetListener : public Listener {
  public:
-  explicit TelnetListener(const platform::ListenSpec& spec) : Listener(spec) {
+  explicit TelnetListener(const platform::ListenSpec& way) : Listener(way) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE;
     addrinfo* found = nullptr;
-    const std::string portText = std::to_string(spec.port);
-    const int rc = getaddrinfo(spec.host.c_str(), portText.c_str(), &hints, &found);
-    if (rc != 0 || !found) throw std::runtime_error("LISTEN " + spec.host + ": " + gai_strerror(rc));
+    const std::string portText = std::to_string(way.port);
+    const int rc = getaddrinfo(way.host.c_str(), portText.c_str(), &hints, &found);
+    if (rc != 0 || !found) throw std::runtime_error("LISTEN " + way.host + ": " + gai_strerror(rc));
     int err = 0;
     for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
       const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -53,7 +53,7 @@ class TelnetListener : public Listener {
     }
     freeaddrinfo(found);
     if (fd_ < 0)
-      throw std::runtime_error("LISTEN telnet " + spec.host + ":" + portText + ": " + std::strerror(err));
+      throw std::runtime_error("LISTEN telnet " + way.host + ":" + portText + ": " + std::strerror(err));
   }
   ~TelnetListener() override {
     if (fd_ >= 0) close(fd_);
@@ -79,22 +79,22 @@ class TelnetListener : public Listener {
 // port as text), or why it cannot ('E' and the reason).
 class GatewayListener : public Listener {
  public:
-  explicit GatewayListener(const platform::ListenSpec& spec) : Listener(spec) {
+  explicit GatewayListener(const platform::ListenSpec& way) : Listener(way) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
-      throw std::runtime_error("LISTEN " + spec.kind + ": " + std::strerror(errno));
+      throw std::runtime_error("LISTEN " + way.kind + ": " + std::strerror(errno));
     fd_ = pair[0];
-    const std::string address = spec.host + ":" + std::to_string(spec.port);
+    const std::string address = way.host + ":" + std::to_string(way.port);
     const std::string hand = std::to_string(pair[1]);
     pid_ = fork();
     if (pid_ == 0) {
       fcntl(pair[1], F_SETFD, 0);
-      execl("./GATEWAY", "GATEWAY", spec.kind.c_str(), address.c_str(), "--hand", hand.c_str(), "--parent",
+      execl("./GATEWAY", "GATEWAY", way.kind.c_str(), address.c_str(), "--hand", hand.c_str(), "--parent",
             static_cast<char*>(nullptr));
       _exit(127);
     }
     close(pair[1]);
-    if (pid_ < 0) throw std::runtime_error("LISTEN " + spec.kind + ": " + std::strerror(errno));
+    if (pid_ < 0) throw std::runtime_error("LISTEN " + way.kind + ": " + std::strerror(errno));
     // Its first word, within a bound: a gateway that cannot listen says so.
     pollfd p{fd_, POLLIN, 0};
     char word[256] = {};
@@ -104,7 +104,7 @@ class GatewayListener : public Listener {
       return;
     }
     Stop();
-    throw std::runtime_error("LISTEN " + spec.kind + " " + address + ": " +
+    throw std::runtime_error("LISTEN " + way.kind + " " + address + ": " +
                              (n > 1 && word[0] == 'E' ? std::string(word + 1) : std::string("GATEWAY did not start")));
   }
   ~GatewayListener() override { Stop(); }
@@ -114,7 +114,7 @@ class GatewayListener : public Listener {
     const int got = platform::ReceiveDescriptor(fd_, caller);
     if (got == 0) {
       // The gateway has ended: this way in is closed (and not waited on again).
-      std::fprintf(stderr, "LISTEN %s: GATEWAY ended\n", spec().kind.c_str());
+      std::fprintf(stderr, "LISTEN %s: GATEWAY ended\n", way().kind.c_str());
       Stop();
     }
     return got == 1 ? caller : -1;
@@ -147,12 +147,12 @@ const std::vector<std::pair<std::string, ListenerMaker>>& ListenerKinds() {
   return kinds;
 }
 
-std::unique_ptr<Listener> MakeListener(const platform::ListenSpec& spec) {
+std::unique_ptr<Listener> MakeListener(const platform::ListenSpec& way) {
   for (const auto& [kind, make] : ListenerKinds())
-    if (kind == spec.kind) return make(spec);
+    if (kind == way.kind) return make(way);
   std::string known;
   for (const auto& [kind, make] : ListenerKinds()) known += (known.empty() ? "" : ", ") + kind;
-  throw std::runtime_error("LISTEN: no listener of kind '" + spec.kind + "' (known: " + known + ")");
+  throw std::runtime_error("LISTEN: no listener of kind '" + way.kind + "' (known: " + known + ")");
 }
 
 }  // namespace nodes

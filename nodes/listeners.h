@@ -16,12 +16,12 @@ namespace nodes {
 
 class Listener {
  public:
-  explicit Listener(platform::ListenSpec spec) : spec_(std::move(spec)) {}
+  explicit Listener(platform::ListenSpec way) : way_(std::move(way)) {}
   virtual ~Listener() = default;
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
 
-  const platform::ListenSpec& spec() const { return spec_; }
+  const platform::ListenSpec& way() const { return way_; }
   // The descriptor the manager waits on for arrivals.
   virtual int fd() const = 0;
   // The next caller who has arrived, ready for a node (closed on exec); -1 when none
@@ -31,15 +31,15 @@ class Listener {
   virtual int port() const = 0;
 
  private:
-  platform::ListenSpec spec_;
+  platform::ListenSpec way_;
 };
 
 using ListenerMaker = std::function<std::unique_ptr<Listener>(const platform::ListenSpec&)>;
 
 // The kinds known, by the name a LISTEN line gives ("telnet").
 const std::vector<std::pair<std::string, ListenerMaker>>& ListenerKinds();
-// A listener for `spec`; throws std::runtime_error naming the line's problem (an
+// A listener for `way`; throws std::runtime_error naming the line's problem (an
 // unknown kind, an address that cannot be had).
-std::unique_ptr<Listener> MakeListener(const platform::ListenSpec& spec);
+std::unique_ptr<Listener> MakeListener(const platform::ListenSpec& way);
 
 }  // namespace nodes

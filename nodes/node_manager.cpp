@@ -234,7 +234,7 @@ void NodeManager::Draw(bool force) {
   std::string text;
   std::string ways;
   for (const auto& l : listeners_)
-    ways += " " + l->spec().kind + " " + l->spec().host + ":" + std::to_string(l->port());
+    ways += " " + l->way().kind + " " + l->way().host + ":" + std::to_string(l->port());
   text += "Nodes: " + std::to_string(nodes_.size()) + "   ways in:" + ways + "\r\n";
   text += "Node  Caller                           Module        Since\r\n";
   for (size_t i = 0; i < table.size(); ++i) {

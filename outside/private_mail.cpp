@@ -1,5 +1,6 @@
 // Reading one's private mail: the messages of the MAIL base addressed to the caller,
 // one after another, each marked received on its addressee's first reading.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,9 +39,10 @@ std::string WaitingNote(const messages::MessageHeader& h) {
   return h.received().compare(0, 6, "[sent]") == 0 ? "  (new)" : "";
 }
 
-void ListMail(core::Module& m, const messages::MessageBase& base, const std::vector<long>& mail) {
+void ListMail(core::Module& m, const messages::MessageBase& base, const std::vector<long>& mail,
+              bool everyone) {
   core::Send(m, "");
-  core::Send(m, m.s.attr(7) + "Private mail for you:" + m.s.attrNormal());
+  core::Send(m, m.s.attr(7) + (everyone ? "All private mail:" : "Private mail for you:") + m.s.attrNormal());
   for (long n : mail) {
     messages::MessageHeader h = *base.WholeHeader(n);
     core::Send(m, "  #" + core::Bare(n) + "  from " + messages::ShownName(h.from()) + "  " +
@@ -64,7 +66,10 @@ Shown ShowMail(core::Module& m, messages::MessageBase& base, long n) {
   core::Send(m, "");
   core::Send(m, s.attr(7) + "Private message #" + core::Bare(n) + s.attrNormal() + "  To: " +
                     messages::ShownName(h->to()) + "  From: " + messages::ShownName(h->from()));
-  core::Send(m, "Sent: " + core::RightTrim(h->sent()) + WaitingNote(*h));
+  // The stored yymmdd as mm-dd-yy, then " at " and the time, as the message reader shows it.
+  const std::string sent = h->sent();
+  core::Send(m, "Sent: " + core::Mid(sent, 3, 2) + "-" + core::Mid(sent, 5, 2) + "-" + core::Left(sent, 2) +
+                    core::RightTrim(sent.substr(std::min<size_t>(6, sent.size()))) + WaitingNote(*h));
   core::Send(m, "Subject: " + core::RightTrim(h->subject()));
   core::Send(m, "");
   platform::Date d = m.clock.Today();
@@ -153,7 +158,7 @@ void ReadPrivateMail(core::Module& m, bool everyone) {
     core::Send(m, "There is no private mail for you.");
     return;
   }
-  ListMail(m, *base, mail);
+  ListMail(m, *base, mail, everyone);
   for (size_t i = 0; i < mail.size(); ++i) {
     Shown shown = ShowMail(m, *base, mail[i]);
     if (shown == Shown::kAbort) return;

@@ -318,11 +318,14 @@ bool LocalConsole::KeyWaiting() {
   return !keys_.empty();
 }
 
-std::string LocalConsole::KeyIn() {
+std::string LocalConsole::PeekKey() {
   if (!KeyWaiting()) return "";
-  size_t n = (keys_[0] == '\0' && keys_.size() >= 2) ? 2 : 1;
-  std::string key = keys_.substr(0, n);
-  keys_.erase(0, n);
+  return keys_.substr(0, (keys_[0] == '\0' && keys_.size() >= 2) ? 2 : 1);
+}
+
+std::string LocalConsole::KeyIn() {
+  std::string key = PeekKey();
+  keys_.erase(0, key.size());
   return key;
 }
 

@@ -69,6 +69,8 @@ class LocalConsole : public LocalScreen {
   std::string SaveScreen() const;
   void RestoreScreen(std::string_view saved);
 
+  // The next key without taking it ("" when none is waiting).
+  std::string PeekKey();
   // Keys as if typed on the local keyboard (tests, and the terminal reader).
   void PushKeys(std::string_view keys);
   // Forgets every key typed so far, those still in the terminal included.

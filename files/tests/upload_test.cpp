@@ -187,29 +187,36 @@ TEST(FilesUpload, PrivateUploadIsListedToTheAddresseeAtTheNextVisit) {
 }
 
 TEST(FilesWaiting, TwoWaitingOfThreeShowsTheTwoNewest) {
-  FilesBoard b;
-  files::TransferLogRecord r;
-  r.forUser = 1;
-  r.date = "910203";
-  r.lastName = "ROE";
-  r.userNumber = 2;
-  for (const char* name : {"OLD.TXT", "MID.TXT", "NEW.TXT"}) {
-    r.fileName = name;
-    r.tail = std::string("about ") + name;
-    files::AppendTransferLog(b.files, "PUPLOAD", r);
+  // The log's counter as the appends left it, and one damaged far past the file's end.
+  for (const char* counter : {"", "99999999"}) {
+    FilesBoard b;
+    files::TransferLogRecord r;
+    r.forUser = 1;
+    r.date = "910203";
+    r.lastName = "ROE";
+    r.userNumber = 2;
+    for (const char* name : {"OLD.TXT", "MID.TXT", "NEW.TXT"}) {
+      r.fileName = name;
+      r.tail = std::string("about ") + name;
+      files::AppendTransferLog(b.files, "PUPLOAD", r);
+    }
+    if (*counter) {
+      platform::RecordFile log(b.files, "PUPLOAD.LOG", files::kTransferLogRecordLength);
+      log.Put(1, counter);
+    }
+    core::UserFile users(b.files);
+    core::UserRecord me = users.Read(1);
+    me.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 2);
+    users.Write(1, me);
+    Answer(b, {"x", "\r"});
+    b.Visit();
+    EXPECT_THAT(b.Said(), HasSubstr("NEW.TXT")) << counter;
+    EXPECT_THAT(b.Said(), HasSubstr("MID.TXT")) << counter;
+    EXPECT_THAT(b.Said(), Not(HasSubstr("OLD.TXT"))) << counter;
+    EXPECT_THAT(b.Said(), HasSubstr("k, sent 02-03-1991 by ROE,2     about NEW.TXT")) << counter;
+    EXPECT_THAT(b.Said(), HasSubstr(" End of list")) << counter;
+    EXPECT_EQ(b.User(1).NumberField(core::UserRecord::kPrivateFileCountOffset, 1), 0) << counter;
   }
-  core::UserFile users(b.files);
-  core::UserRecord me = users.Read(1);
-  me.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 2);
-  users.Write(1, me);
-  Answer(b, {"x", "\r"});
-  b.Visit();
-  EXPECT_THAT(b.Said(), HasSubstr("NEW.TXT"));
-  EXPECT_THAT(b.Said(), HasSubstr("MID.TXT"));
-  EXPECT_THAT(b.Said(), Not(HasSubstr("OLD.TXT")));
-  EXPECT_THAT(b.Said(), HasSubstr("k, sent 02-03-1991 by ROE,2     about NEW.TXT"));
-  EXPECT_THAT(b.Said(), HasSubstr(" End of list"));
-  EXPECT_EQ(b.User(1).NumberField(core::UserRecord::kPrivateFileCountOffset, 1), 0);
 }
 
 TEST(FilesCompression, ZipAndArcPackTheFileAndTheCopyIsSentAndDeleted) {

@@ -1,6 +1,7 @@
 // The abort key over a real loopback line: a caller on a slow link who types A once
 // the first screen of a long message has arrived stops the message within a screen,
 // because the board sends no further ahead of the caller than a screenful.
+#include <atomic>
 #include <future>
 
 #include "core/platform/clock.h"
@@ -25,7 +26,20 @@ size_t CountOf(const std::string& text, const std::string& what, size_t from = 0
   return n;
 }
 
-TEST(ReaderAbort, AnAbortAfterTheFirstScreenStopsALongMessageWithinAScreen) {
+// The caller's line, which lets the sysop type a key while the board waits for the
+// caller to take the text (the only wait on the line while a text is sent).
+struct SysopTypesWhileTheCallerReads : platform::ModemLine {
+  using ModemLine::ModemLine;
+  std::atomic<bool> armed{false};
+  platform::LocalConsole* console = nullptr;
+  bool Wait(double seconds) override {
+    if (armed.exchange(false)) console->PushKeys("A");
+    return ModemLine::Wait(seconds);
+  }
+};
+
+// A typed after the first screen, by the caller or at the sysop's keyboard.
+void AbortAfterTheFirstScreen(bool bySysop) {
   ReaderBoard b;
   std::vector<std::string> lines;
   for (int i = 1; i <= 200; ++i)
@@ -35,7 +49,8 @@ TEST(ReaderAbort, AnAbortAfterTheFirstScreenStopsALongMessageWithinAScreen) {
   b.state.screenLines() = 0;  // no [more]: the caller stops the text by A alone
 
   platform::RealClock clock;
-  platform::ModemLine line(RawModem(), clock, {0.3, 0.3, 10.0, 30.0});
+  SysopTypesWhileTheCallerReads line(RawModem(), clock, {0.3, 0.3, 10.0, 30.0});
+  line.console = &b.console;
   line.SetDtr(true);
   line.Write("ATE0\r");
   // A slow link: the caller's side holds little, and it reads a little at a time.
@@ -71,7 +86,11 @@ TEST(ReaderAbort, AnAbortAfterTheFirstScreenStopsALongMessageWithinAScreen) {
   // The first screen of the text, then A.
   ASSERT_TRUE(read("Line 24 of"));
   size_t seen = CountOf(caller.got, " of a long message");
-  caller.Send("A");
+  if (bySysop) {
+    line.armed = true;
+  } else {
+    caller.Send("A");
+  }
   ASSERT_TRUE(read("** Abort **", 10))
       << "no abort; lines seen: " << CountOf(caller.got, " of a long message");
   size_t after = CountOf(caller.got, " of a long message") - seen;
@@ -79,6 +98,11 @@ TEST(ReaderAbort, AnAbortAfterTheFirstScreenStopsALongMessageWithinAScreen) {
   caller.Close();
   EXPECT_EQ(run.get().file, "WBYE.OVL");
 }
+
+TEST(ReaderAbort, AnAbortAfterTheFirstScreenStopsALongMessageWithinAScreen) { AbortAfterTheFirstScreen(false); }
+
+// The sysop's own keys are not lost while the board waits for a slow caller.
+TEST(ReaderAbort, TheSysopsAbortKeyWhileTheCallerCatchesUpIsNotLost) { AbortAfterTheFirstScreen(true); }
 
 }  // namespace
 }  // namespace messages::reader_test

@@ -112,6 +112,8 @@ TEST(ReadPrivateMail, ShowsTheCallersOwnMailOnlyAndMarksItReceived) {
     EXPECT_THAT(t, Not(HasSubstr(hidden))) << hidden;
   EXPECT_THAT(b.line.Lines(), Contains("  #1  from MARY JONES,2  About first for john  (new)"));
   EXPECT_THAT(b.line.Lines(), Contains("( last message )"));
+  // The date as the message reader shows it, not as the header stores it.
+  EXPECT_THAT(b.line.Lines(), Contains("Sent: 01-31-91 at 10:00:00  (new)"));
 
   MessageHeader first = b.Header(1);
   EXPECT_EQ(first.received(), Pad("02-01-91", 10));
@@ -198,6 +200,8 @@ TEST(ReadPrivateMail, OnlyTheSysopReadsEveryonesMail) {
     b.Keys({"s", "q", "\r"});
     b.Run(outside::PrivateMail);
     EXPECT_THAT(b.line.transcript(), HasSubstr("secret for mary"));
+    EXPECT_THAT(b.line.Lines(), Contains("All private mail:"));
+    EXPECT_THAT(b.line.transcript(), Not(HasSubstr("Private mail for you")));
     // The sysop's look is no reading by Mary.
     EXPECT_EQ(b.Header(1).received().substr(0, 6), "[sent]");
     EXPECT_EQ(b.Waiting(2), 1);
