@@ -7,6 +7,8 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/platform/line.h"
+#include "core/platform/telnet_codec.h"
 #include "core/platform/local_console.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
@@ -196,6 +198,18 @@ void NewUserQuestion(core::Module& m, EntryCall& call) {
   RegistrationOffer(m, call);
 }
 
+void TakeLineWidth(core::Module& m) {
+  if (!m.callerLine) return;
+  const platform::TelnetCodec* telnet = m.callerLine->Telnet();
+  if (!telnet) return;
+  // The record's three digits bound what a caller can be given; a window the client
+  // did not tell (0) or one past that leaves the record's width.
+  constexpr int kWidest = 999;
+  static_assert(core::UserRecord::kTerminalWidth.length == 3);
+  const int columns = telnet->columns();
+  if (columns > 0 && columns <= kWidest) m.s.terminalWidth() = int16_t(columns);
+}
+
 void LogonProper(core::Module& m, EntryCall& call, long record) {
   core::SessionState& s = m.s;
   s.userRecordNumber() = int16_t(record);
@@ -203,6 +217,7 @@ void LogonProper(core::Module& m, EntryCall& call, long record) {
   call.logonTime = TimeText(m);
   core::UserFile users(m.files);
   core::loadUserRecord(call.userDef, users, record, s);
+  TakeLineWidth(m);
   call.recordText = users.Read(record);
   call.recordAsRead = call.recordText;
 

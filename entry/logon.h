@@ -41,6 +41,11 @@ long SearchUsers(core::Module& m, EntryCall& call);
 // is asked whether new; yes leads to registration, no returns.
 void NewUserQuestion(core::Module& m, EntryCall& call);
 
+// The caller's terminal width for the rest of the call from the window the line was
+// told (a telnet client's or an SSH terminal's); the user record's width stays.
+// Without a window told, the record's width loaded into the session stays.
+void TakeLineWidth(core::Module& m);
+
 // Logs on record `record`: load, the day's bookkeeping, the record written back,
 // then the welcome sequence.
 [[noreturn]] void LogonProper(core::Module& m, EntryCall& call, long record);

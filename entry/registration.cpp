@@ -305,6 +305,7 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
   for (int i = 5; i <= 13; ++i) s.userText[size_t(i)].clear();
   s.userRecordNumber() = int16_t(record);
   core::loadUserRecord(call.userDef, users, record, s);
+  TakeLineWidth(m);
   call.newUser = true;
   FirstLogon(m, call);
 }

@@ -100,6 +100,28 @@ TEST_F(EntryTest, NameAndPasswordLogOnWithPasswordEchoedAsStars) {
   EXPECT_THAT(LogRecord(2), HasSubstr(" 1 JOHN DOE,1 called at 12:00:0"));
 }
 
+TEST_F(EntryTest, TheWindowTheLineWasToldSetsTheCallsWidthAndLeavesTheRecords) {
+  struct Case {
+    int reported;  // columns the client told; -1: a line that tells nothing
+    int session;
+  };
+  for (const Case c : {Case{-1, 40}, Case{100, 100}, Case{132, 132}, Case{999, 999}, Case{0, 40}, Case{1000, 40}}) {
+    SCOPED_TRACE(c.reported);
+    testing_support::Dialogue fresh;
+    std::filesystem::copy_file(BOARD_SOURCE_DIR "/board/USER.DEF", fresh.dir.path() / "USER.DEF");
+    fresh.state = d.state;
+    core::UserRecord r = User("JOHN", "DOE", "SECRET");
+    r.SetNumber(core::UserRecord::kTerminalWidth, 40);
+    core::UserFile(fresh.files).Write(1, r);
+    if (c.reported >= 0) fresh.line.ReportWindow(c.reported, 30);
+    fresh.line.Type("JOHN DOE\rSECRET\r");
+    EntryCall each = call;
+    EXPECT_EQ(fresh.Run([&](core::Module& m) { RunLogon(m, each, LogonStart::kNamePrompt); }).file, "WMENU.OVL");
+    EXPECT_EQ(fresh.state.terminalWidth(), c.session);
+    EXPECT_EQ(core::UserFile(fresh.files).Read(1).terminalWidth(), 40);
+  }
+}
+
 TEST_F(EntryTest, CommandLineAnswerReplacesTheFirstPromptOnce) {
   Put(1, User("JOHN", "DOE", "SECRET"));
   call.commandLogon = "JOHN DOE,1;SECRET";

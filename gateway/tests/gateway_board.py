@@ -62,10 +62,11 @@ class GatewayBoard(board.Board):
                 g.wait(10)
         super().stop()
 
-    def ssh(self, timeout=40):
+    def ssh(self, timeout=40, dimensions=(24, 80)):
+        """The caller's ssh -tt on a terminal of `dimensions` (rows, columns)."""
         import pexpect
         c = pexpect.spawn(ssh_argv(self.ssh_port, self.known_hosts)[0], ssh_argv(self.ssh_port, self.known_hosts)[1:],
-                          timeout=timeout, encoding="latin-1")
+                          timeout=timeout, encoding="latin-1", dimensions=dimensions)
         if self.calls_log is None:
             self.calls_log = open(os.path.join(self.dir, "calls.log"), "a")
         c.logfile_read = self.calls_log

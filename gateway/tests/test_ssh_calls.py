@@ -17,10 +17,15 @@ from test_message_reader import post
 class SshCall(unittest.TestCase):
     def test_a_caller_registers_reads_a_message_and_says_goodbye(self):
         with GatewayBoard() as board:
-            c = board.ssh()
+            c = board.ssh(dimensions=(24, 100))
             c.expect(r"\[ Version 7\.0   Jan\. 30, 1991 \]")
             c.expect("First & Last names:")
             register(c, "Sam", "Shell", "secret")
+            # The terminal is 100 columns wide: the greeting is centred on that, whatever
+            # width the caller gave at registration.
+            c.expect(r"\n\r*( *)(Good \w+ SAM\. It's [^\r\n\x1b]*\.)")
+            pad, greeting = c.match.group(1), c.match.group(2)
+            self.assertEqual(len(pad), round((100 - len(greeting)) / 2))
             c.expect(r"colour \(Y/N\)")
             c.send("N")
             c.expect("Main menu command")

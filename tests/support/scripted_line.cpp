@@ -11,6 +11,15 @@ void ScriptedLine::TypeAfter(double seconds, std::string_view keys) {
   scheduled_.insert(pos, {at, std::string(keys)});
 }
 
+void ScriptedLine::ReportWindow(int columns, int rows) {
+  if (!telnet_) telnet_ = std::make_unique<platform::TelnetCodec>();
+  constexpr char kIac = char(255), kSb = char(250), kSe = char(240), kWill = char(251), kNaws = char(31);
+  const std::string naws{kIac, kWill, kNaws, kIac, kSb, kNaws, char((columns >> 8) & 0xFF), char(columns & 0xFF),
+                         char((rows >> 8) & 0xFF), char(rows & 0xFF), kIac, kSe};
+  std::string data, wire;
+  telnet_->Receive(naws, data, wire);
+}
+
 void ScriptedLine::Release() {
   while (!scheduled_.empty() && scheduled_.front().first <= clock_.Timer()) {
     arrived_ += scheduled_.front().second;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
+#include "core/platform/telnet_codec.h"
 
 namespace testing_support {
 
@@ -26,6 +28,9 @@ class ScriptedLine : public platform::Line {
   void HangUpWhenKeysRunOut() { hangUpWhenIdle_ = true; }
   void DropCarrier() { carrier_ = false; }
   void SetRing(bool on) { ring_ = on; }
+  // The caller's client tells its window over telnet (NAWS); from then on the line
+  // speaks telnet for what it learnt (the keys and the transcript stay plain).
+  void ReportWindow(int columns, int rows);
 
   const std::string& transcript() const { return transcript_; }
   // The transcript split at the line end the board sends (LF CR).
@@ -45,6 +50,7 @@ class ScriptedLine : public platform::Line {
   void SetSpeed(long bitsPerSecond) override { speeds_.push_back(bitsPerSecond); }
   bool Wait(double seconds) override;
   std::string SaveState() override { return {}; }
+  platform::TelnetCodec* Telnet() override { return telnet_.get(); }
 
  private:
   void Release();
@@ -57,6 +63,7 @@ class ScriptedLine : public platform::Line {
   bool ring_ = false;
   bool dtr_ = true;
   bool hangUpWhenIdle_ = false;
+  std::unique_ptr<platform::TelnetCodec> telnet_;
 };
 
 }  // namespace testing_support
