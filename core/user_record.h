@@ -201,6 +201,8 @@ class UserRecord {
  private:
   std::string bytes_;
 };
+// Bytes 160 and 228 lie between fields, and 229 holds the end marker.
+static_assert(FieldsInOrder(UserRecord::kFields, kUserRecordLength - 1));
 
 // Names and passwords as the record keeps them. Registration stores the first 15
 // characters of each name and the first 10 of the password; whatever checks a

@@ -17,31 +17,34 @@ std::string RightAligned(std::string_view text, size_t width) {
 }  // namespace
 
 std::string TransferLogRecord::Bytes() const {
-  std::string r;
-  r += core::PadRight(core::Bare(forUser), 5);
-  r += forUser > 0 ? "S" : "X";
-  r += core::PadRight(fileName, 13);
-  r += RightAligned(core::Bare(core::RoundHalfEven(double(fileLength) / 1024.0)), 5);
-  r += core::PadRight(date, 6);
-  r += core::PadRight(speed, 5);
-  r += core::PadRight(lastName, 12);
-  r += core::PadRight(core::Bare(userNumber), 5);
-  r += core::PadRight(tail, 28);
+  std::string r(kTransferLogRecordLength, ' ');
+  core::SetFieldText(r, kForUser, core::Bare(forUser));
+  core::SetFieldText(r, kPrivateMark, forUser > 0 ? "S" : "X");
+  core::SetFieldText(r, kFileName, fileName);
+  core::SetFieldText(r, kFileLength,
+                     RightAligned(core::Bare(core::RoundHalfEven(double(fileLength) / 1024.0)), kFileLength.length));
+  core::SetFieldText(r, kDate, date);
+  core::SetFieldText(r, kSpeed, speed);
+  core::SetFieldText(r, kLastName, lastName);
+  core::SetFieldText(r, kUserNumber, core::Bare(userNumber));
+  core::SetFieldText(r, kTail, tail);
   return r;
 }
 
 TransferLogRecord TransferLogRecord::FromBytes(std::string_view b) {
   std::string r(b);
   r.resize(kTransferLogRecordLength, ' ');
+  auto number = [&](core::FixedField f) { return core::ValInt(core::FieldText(r, f)); };
+  auto text = [&](core::FixedField f) { return core::Trim(core::FieldText(r, f)); };
   TransferLogRecord t;
-  t.forUser = long(core::ValInt(r.substr(0, 5)));
-  t.fileName = core::Trim(r.substr(6, 13));
-  t.fileLength = uint64_t(std::max(0LL, core::ValInt(r.substr(19, 5)))) * 1024;
-  t.date = r.substr(24, 6);
-  t.speed = core::Trim(r.substr(30, 5));
-  t.lastName = core::Trim(r.substr(35, 12));
-  t.userNumber = long(core::ValInt(r.substr(47, 5)));
-  t.tail = core::Trim(r.substr(52, 28));
+  t.forUser = long(number(kForUser));
+  t.fileName = text(kFileName);
+  t.fileLength = uint64_t(std::max(0LL, number(kFileLength))) * 1024;
+  t.date = core::FieldText(r, kDate);
+  t.speed = text(kSpeed);
+  t.lastName = text(kLastName);
+  t.userNumber = long(number(kUserNumber));
+  t.tail = text(kTail);
   return t;
 }
 

@@ -120,6 +120,9 @@ class GatewayListener : public Listener {
     return got == 1 ? caller : -1;
   }
   int port() const override { return port_; }
+  void ChildReaped(pid_t pid) override {
+    if (pid == pid_) pid_ = -1;
+  }
 
  private:
   void Stop() {

@@ -5,6 +5,8 @@
 // between the caller and a socket pair and hands over the pair's other end.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +31,9 @@ class Listener {
   virtual int Accept() = 0;
   // The port it listens on (the one the system chose for port 0).
   virtual int port() const = 0;
+  // The manager has collected the ended child `pid`: a listener whose own program it
+  // was forgets it, so it never signals a number the system may have given again.
+  virtual void ChildReaped(pid_t /*pid*/) {}
 
  private:
   platform::ListenSpec way_;

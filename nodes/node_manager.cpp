@@ -224,6 +224,7 @@ void NodeManager::ReapChildren() {
     int status = 0;
     const pid_t pid = waitpid(-1, &status, WNOHANG);
     if (pid <= 0) return;
+    for (const auto& l : listeners_) l->ChildReaped(pid);
     for (NodeSlot& n : nodes_)
       if (n.pid == pid) NodeEnded(n, WIFSIGNALED(status) ? "was killed" : "ended");
   }

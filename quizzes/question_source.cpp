@@ -11,8 +11,11 @@ struct Field {
   const char* key;
   size_t width;  // 0: not stored in the record
 };
-constexpr Field kFields[] = {{"Q", 80}, {"A", 30}, {"B", 30},    {"C", 30},
-                             {"D", 30}, {"RIGHT", 1}, {"REF", 13}, {"VERSE", 0}};
+using R = QuizQuestionRecord;
+constexpr Field kFields[] = {{"Q", R::kQuestion.length},  {"A", R::kAnswerA.length},
+                             {"B", R::kAnswerB.length},   {"C", R::kAnswerC.length},
+                             {"D", R::kAnswerD.length},   {"RIGHT", R::kLetter.length},
+                             {"REF", R::kReference.length}, {"VERSE", 0}};
 
 [[noreturn]] void Fail(int line, const std::string& what) {
   throw SourceError("line " + std::to_string(line) + ": " + what);

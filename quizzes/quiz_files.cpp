@@ -24,10 +24,6 @@ std::string NumberText(long n, size_t width) {
 
 QuizQuestionRecord::QuizQuestionRecord(std::string_view bytes) : bytes_(Fitted(bytes, kQuestionRecordLength)) {}
 
-void QuizQuestionRecord::Set(size_t offset, size_t length, std::string_view text) {
-  bytes_.replace(offset, length, core::PadRight(text, length));
-}
-
 bool QuizQuestionRecord::IsValid() const {
   const std::string q = question();
   return q.find(' ') != std::string::npos && q.find_first_not_of(std::string(" \0", 2)) != std::string::npos;
@@ -51,26 +47,22 @@ long QuizScoreRecord::total() const { return long(core::ValInt(totalField())); }
 long QuizScoreRecord::handicap() const { return long(core::ValInt(handicapField())); }
 long QuizScoreRecord::plays() const { return long(core::ValInt(playsField())); }
 
-void QuizScoreRecord::Set(size_t offset, size_t length, std::string_view text) {
-  bytes_.replace(offset, length, core::PadRight(text, length));
-}
+void QuizScoreRecord::SetNumber(core::FixedField f, long n) { Set(f, NumberText(n, f.length)); }
 
-void QuizScoreRecord::SetNumber(size_t offset, size_t length, long n) { Set(offset, length, NumberText(n, length)); }
-
-void QuizScoreRecord::SetUserNumber(long n) { Set(0, 4, core::Bare(n)); }
+void QuizScoreRecord::SetUserNumber(long n) { Set(kUserNumber, core::Bare(n)); }
 void QuizScoreRecord::SetNames(std::string_view first, std::string_view last) {
-  Set(4, 13, first);
-  Set(17, 15, last);
+  Set(kFirstName, first);
+  Set(kLastName, last);
 }
-void QuizScoreRecord::SetCorrect(long n) { SetNumber(32, 5, n); }
-void QuizScoreRecord::SetTotal(long n) { SetNumber(37, 5, n); }
-void QuizScoreRecord::SetHandicap(long n) { SetNumber(42, 3, n); }
+void QuizScoreRecord::SetCorrect(long n) { SetNumber(kCorrect, n); }
+void QuizScoreRecord::SetTotal(long n) { SetNumber(kTotal, n); }
+void QuizScoreRecord::SetHandicap(long n) { SetNumber(kHandicap, n); }
 void QuizScoreRecord::SetPercent(long n) {
   // " 100" does not fit three places: a perfect record reads "99+".
-  Set(45, 3, n >= 100 ? std::string("99+") : NumberText(n, 3));
+  Set(kPercent, n >= 100 ? std::string("99+") : NumberText(n, kPercent.length));
 }
-void QuizScoreRecord::SetPlays(long n) { SetNumber(48, 4, n); }
-void QuizScoreRecord::SetDate(std::string_view mmddyy) { Set(52, 8, mmddyy); }
+void QuizScoreRecord::SetPlays(long n) { SetNumber(kPlays, n); }
+void QuizScoreRecord::SetDate(std::string_view mmddyy) { Set(kDate, mmddyy); }
 
 QuizScoreRecord ScoreFile::Read(long n, Where where) const {
   if (n < 1 || !files_.Exists(kScoreFile)) return QuizScoreRecord(std::string(kScoreRecordLength, '\0'));

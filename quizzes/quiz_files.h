@@ -3,11 +3,14 @@
 // per player, numbered by the player's user record number).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/base/fixed_field.h"
 
 namespace platform {
 class DosFiles;
@@ -26,15 +29,28 @@ class QuizQuestionRecord {
   QuizQuestionRecord() : bytes_(kQuestionRecordLength, ' ') {}
   explicit QuizQuestionRecord(std::string_view bytes);
 
-  std::string question() const { return Field(0, 80); }
-  std::string answer(int i) const { return Field(80 + 30 * size_t(i), 30); }  // i = 0..3 for a..d
-  std::string letter() const { return Field(200, 1); }
-  std::string reference() const { return Field(201, 13); }
+  // The record's fields; each stands once, here.
+  static constexpr core::FixedField kQuestion{0, 80, "question"};
+  static constexpr core::FixedField kAnswerA{80, 30, "answerA"};
+  static constexpr core::FixedField kAnswerB{110, 30, "answerB"};
+  static constexpr core::FixedField kAnswerC{140, 30, "answerC"};
+  static constexpr core::FixedField kAnswerD{170, 30, "answerD"};
+  static constexpr core::FixedField kLetter{200, 1, "letter"};
+  static constexpr core::FixedField kReference{201, 13, "reference"};
+  static constexpr std::array<core::FixedField, 7> kFields{
+      kQuestion, kAnswerA, kAnswerB, kAnswerC, kAnswerD, kLetter, kReference,
+  };
+  static constexpr std::array<core::FixedField, 4> kAnswers{kAnswerA, kAnswerB, kAnswerC, kAnswerD};
 
-  void SetQuestion(std::string_view text) { Set(0, 80, text); }
-  void SetAnswer(int i, std::string_view text) { Set(80 + 30 * size_t(i), 30, text); }
-  void SetLetter(std::string_view letter) { Set(200, 1, letter); }
-  void SetReference(std::string_view text) { Set(201, 13, text); }
+  std::string question() const { return Text(kQuestion); }
+  std::string answer(int i) const { return Text(kAnswers.at(size_t(i))); }  // i = 0..3 for a..d
+  std::string letter() const { return Text(kLetter); }
+  std::string reference() const { return Text(kReference); }
+
+  void SetQuestion(std::string_view text) { Set(kQuestion, text); }
+  void SetAnswer(int i, std::string_view text) { Set(kAnswers.at(size_t(i)), text); }
+  void SetLetter(std::string_view letter) { Set(kLetter, letter); }
+  void SetReference(std::string_view text) { Set(kReference, text); }
 
   // A question to ask: its text holds a blank among other characters (an empty
   // slot, blank or zero bytes, is no question).
@@ -42,10 +58,11 @@ class QuizQuestionRecord {
   const std::string& bytes() const { return bytes_; }
 
  private:
-  std::string Field(size_t offset, size_t length) const { return bytes_.substr(offset, length); }
-  void Set(size_t offset, size_t length, std::string_view text);
+  std::string Text(core::FixedField f) const { return core::FieldText(bytes_, f); }
+  void Set(core::FixedField f, std::string_view text) { core::SetFieldText(bytes_, f, text); }
   std::string bytes_;
 };
+static_assert(core::FieldsFill(QuizQuestionRecord::kFields, kQuestionRecordLength));
 
 // "CAT" + the category number + ".DAT".
 std::string CategoryFileName(int category);
@@ -59,15 +76,29 @@ class QuizScoreRecord {
   QuizScoreRecord() : bytes_(kScoreRecordLength, ' ') {}
   explicit QuizScoreRecord(std::string_view bytes);
 
-  std::string userNumberField() const { return Field(0, 4); }
-  std::string firstName() const { return Field(4, 13); }
-  std::string lastName() const { return Field(17, 15); }
-  std::string correctField() const { return Field(32, 5); }
-  std::string totalField() const { return Field(37, 5); }
-  std::string handicapField() const { return Field(42, 3); }
-  std::string percentField() const { return Field(45, 3); }
-  std::string playsField() const { return Field(48, 4); }
-  std::string date() const { return Field(52, 8); }
+  // The record's fields; each stands once, here.
+  static constexpr core::FixedField kUserNumber{0, 4, "userNumber"};
+  static constexpr core::FixedField kFirstName{4, 13, "firstName"};
+  static constexpr core::FixedField kLastName{17, 15, "lastName"};
+  static constexpr core::FixedField kCorrect{32, 5, "correct"};
+  static constexpr core::FixedField kTotal{37, 5, "total"};
+  static constexpr core::FixedField kHandicap{42, 3, "handicap"};
+  static constexpr core::FixedField kPercent{45, 3, "percent"};
+  static constexpr core::FixedField kPlays{48, 4, "plays"};
+  static constexpr core::FixedField kDate{52, 8, "date"};
+  static constexpr std::array<core::FixedField, 9> kFields{
+      kUserNumber, kFirstName, kLastName, kCorrect, kTotal, kHandicap, kPercent, kPlays, kDate,
+  };
+
+  std::string userNumberField() const { return Text(kUserNumber); }
+  std::string firstName() const { return Text(kFirstName); }
+  std::string lastName() const { return Text(kLastName); }
+  std::string correctField() const { return Text(kCorrect); }
+  std::string totalField() const { return Text(kTotal); }
+  std::string handicapField() const { return Text(kHandicap); }
+  std::string percentField() const { return Text(kPercent); }
+  std::string playsField() const { return Text(kPlays); }
+  std::string date() const { return Text(kDate); }
 
   long userNumber() const;  // below 1: an unused record
   long correct() const;
@@ -87,11 +118,12 @@ class QuizScoreRecord {
   const std::string& bytes() const { return bytes_; }
 
  private:
-  std::string Field(size_t offset, size_t length) const { return bytes_.substr(offset, length); }
-  void Set(size_t offset, size_t length, std::string_view text);
-  void SetNumber(size_t offset, size_t length, long n);
+  std::string Text(core::FixedField f) const { return core::FieldText(bytes_, f); }
+  void Set(core::FixedField f, std::string_view text) { core::SetFieldText(bytes_, f, text); }
+  void SetNumber(core::FixedField f, long n);
   std::string bytes_;
 };
+static_assert(core::FieldsFill(QuizScoreRecord::kFields, kScoreRecordLength));
 
 // QUIZZER.SCR. A missing file reads as empty and is created by the first write.
 class ScoreFile {

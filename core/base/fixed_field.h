@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,27 @@ struct FixedField {
   size_t length;
   std::string_view name = {};  // the board's name for it
 };
+
+// Checks on a record's table, for a static_assert beside it. In order: each field
+// starts at or after the end of the one before and the last ends within `length`.
+// Fills: besides, each starts where the one before ends and the last ends at
+// `length`, so the table accounts for every byte.
+constexpr bool FieldsInOrder(std::span<const FixedField> fields, size_t length) {
+  size_t end = 0;
+  for (const FixedField& f : fields) {
+    if (f.length == 0 || f.offset < end) return false;
+    end = f.offset + f.length;
+  }
+  return end <= length;
+}
+constexpr bool FieldsFill(std::span<const FixedField> fields, size_t length) {
+  size_t end = 0;
+  for (const FixedField& f : fields) {
+    if (f.length == 0 || f.offset != end) return false;
+    end = f.offset + f.length;
+  }
+  return end == length;
+}
 
 // The field's bytes, as far as the record goes.
 std::string FieldText(std::string_view record, FixedField field);
