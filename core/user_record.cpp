@@ -162,8 +162,9 @@ void loadUserRecord(const UserDef& def, const UserFile& users, long recordNumber
   for (int n = 1; n <= kFieldLines; ++n) {
     const UserDefLine& line = def.line(n);
     const size_t length = size_t(std::max(line.length, 0));
-    const std::string field = r.Field(line.offset(), length);
-    const long number = r.NumberField(line.offset(), length);
+    const FixedField placed{line.offset(), length, line.name};
+    const std::string field = r.Text(placed);
+    const long number = r.Number(placed);
     if (n == 1) state.userCode() = int16_t(number);
     else if (n >= 2 && n <= 4) state.userText[size_t(n - 1)] = RightTrim(field);
     else if (n == 6) state.homeBaseName() = RightTrim(field);

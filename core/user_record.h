@@ -94,12 +94,6 @@ class UserRecord {
   void Set(FixedField f, std::string_view text) { SetFieldText(bytes_, f, text); }
   void SetNumber(FixedField f, long value) { SetFieldNumber(bytes_, f, value); }
 
-  // The same by offset and length, for fields USER.DEF places.
-  std::string Field(size_t offset, size_t length) const { return Text({offset, length}); }
-  void SetField(size_t offset, size_t length, std::string_view text) { Set({offset, length}, text); }
-  long NumberField(size_t offset, size_t length) const { return Number({offset, length}); }
-  void SetNumberField(size_t offset, size_t length, long value) { SetNumber({offset, length}, value); }
-
   // Fields by name.
   std::string userCode() const { return Text(kUserCode); }
   std::string firstName() const { return Text(kFirstName); }
@@ -151,52 +145,6 @@ class UserRecord {
   bool IsFree() const;
   // The sysop's wipe-out: last name and password (offsets 20..44) blanked.
   void Free();
-
-  // The fields' offsets, as the modules first named them.
-  static constexpr size_t kUserCodeOffset = kUserCode.offset;
-  static constexpr size_t kFirstNameOffset = kFirstName.offset;
-  static constexpr size_t kLastNameOffset = kLastName.offset;
-  static constexpr size_t kPasswordOffset = kPassword.offset;
-  static constexpr size_t kAddressOffset = kAddress.offset;
-  static constexpr size_t kHomeBaseNameOffset = kHomeBaseName.offset;
-  static constexpr size_t kCityOffset = kCity.offset;
-  static constexpr size_t kStateOffset = kState.offset;
-  static constexpr size_t kZipCodeOffset = kZipCode.offset;
-  static constexpr size_t kPhoneOffset = kPhone.offset;
-  static constexpr size_t kTerminalWidthOffset = kTerminalWidth.offset;
-  static constexpr size_t kScreenLinesOffset = kScreenLines.offset;
-  static constexpr size_t kAccessLevelOffset = kAccessLevel.offset;
-  static constexpr size_t kNullsDelayOffset = kNullsDelay.offset;
-  static constexpr size_t kExpertModeOffset = kExpertMode.offset;
-  static constexpr size_t kUploadCountOffset = kUploadCount.offset;
-  static constexpr size_t kDownloadCountOffset = kDownloadCount.offset;
-  static constexpr size_t kDefaultProtocolOffset = kDefaultProtocol.offset;
-  static constexpr size_t kUserFlag10Offset = kUserFlag10.offset;
-  static constexpr size_t kComputerTypeOffset = kComputerType.offset;
-  static constexpr size_t kUserFlag12Offset = kUserFlag12.offset;
-  static constexpr size_t kDailyMinutesOffset = kDailyMinutes.offset;
-  static constexpr size_t kCallMinutesOffset = kCallMinutes.offset;
-  static constexpr size_t kChatMinutesOffset = kChatMinutes.offset;
-  static constexpr size_t kChatMinutesTodayOffset = kChatMinutesToday.offset;
-  static constexpr size_t kMinutesTodayOffset = kMinutesToday.offset;
-  static constexpr size_t kTotalMinutesOffset = kTotalMinutes.offset;
-  static constexpr size_t kLastCallDateOffset = kLastCallDate.offset;
-  static constexpr size_t kBirthDateOffset = kBirthDate.offset;
-  static constexpr size_t kExpiryDateOffset = kExpiryDate.offset;
-  static constexpr size_t kDropFlagOffset = kDropFlag.offset;
-  static constexpr size_t kTotalCallsOffset = kTotalCalls.offset;
-  static constexpr size_t kPrivateMailCountOffset = kPrivateMailCount.offset;
-  static constexpr size_t kNewMessageCountOffset = kNewMessageCount.offset;
-  static constexpr size_t kPrivateFileCountOffset = kPrivateFileCount.offset;
-  static constexpr size_t kPromotionLimitOffset = kPromotionLimit.offset;
-  static constexpr size_t kSysopAlertOffset = kSysopAlert.offset;
-  static constexpr size_t kPersonalNoticeOffset = kPersonalNotice.offset;
-  static constexpr size_t kBaudCodeOffset = kBaudCode.offset;
-  static constexpr size_t kForcedMacroModeOffset = kForcedMacroMode.offset;
-  static constexpr size_t kSexOffset = kSex.offset;
-  static constexpr size_t kChurchRoleOffset = kChurchRole.offset;
-  static constexpr size_t kMacroModeOffset = kMacroMode.offset;
-  static constexpr size_t kMacroTextOffset = kMacroText.offset;
 
  private:
   std::string bytes_;

@@ -109,7 +109,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
     }
     return TransferFailed(m);
   }
-  long count = s.userRecordNumber() > 0 ? RaiseUserCount(m, core::UserRecord::kDownloadCountOffset)
+  long count = s.userRecordNumber() > 0 ? RaiseUserCount(m, core::UserRecord::kDownloadCount)
                                         : s.downloadCount() + 1;
   s.downloadCount() = int16_t(count);
   WriteDownloadLog(m, v, file, loggedName, time);
@@ -221,11 +221,11 @@ bool RunTransfer(Module& m, FileVisit& v, int number, bool send, const CommandPa
   return run.ok();
 }
 
-long RaiseUserCount(Module& m, size_t offset, long by) {
+long RaiseUserCount(Module& m, core::FixedField counter, long by) {
   long count = 0;
   core::UserFile(m.files).Update(m.s.userRecordNumber(), [&](core::UserRecord& record) {
-    count = record.NumberField(offset, 3) + by;
-    record.SetNumberField(offset, 3, count);
+    count = record.Number(counter) + by;
+    record.SetNumber(counter, count);
   });
   return count;
 }

@@ -230,8 +230,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
   // described before it is moved in, logged and counted, so a caller who goes
   // meanwhile leaves nothing that is counted but not logged.
   const long before = s.userRecordNumber() > 0
-                          ? core::UserFile(m.files).Read(s.userRecordNumber()).NumberField(
-                                core::UserRecord::kUploadCountOffset, 3)
+                          ? core::UserFile(m.files).Read(s.userRecordNumber()).uploadCount()
                           : s.uploadCount();
   m.clock.Pause(1);
   m.lineCount = 0;
@@ -267,13 +266,12 @@ AreaNext Upload(Module& m, FileVisit& v) {
   folder.Clear();
   if (kept > 0) {
     long count = s.uploadCount() + kept;
-    if (s.userRecordNumber() > 0) count = RaiseUserCount(m, core::UserRecord::kUploadCountOffset, kept);
+    if (s.userRecordNumber() > 0) count = RaiseUserCount(m, core::UserRecord::kUploadCount, kept);
     s.uploadCount() = int16_t(count);
   }
   if (addressee > 0 && kept > 0) {
     core::UserFile(m.files).Update(addressee, [&](core::UserRecord& rec) {
-      rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1,
-                         rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1) + kept);
+      rec.SetNumber(core::UserRecord::kPrivateFileCount, rec.privateFileCount() + kept);
     });
   }
   if (logOff) AutoLogOff(m);
@@ -287,8 +285,8 @@ void WaitingFilesNotice(Module& m) {
   if (s.userRecordNumber() > users.RecordCount()) return;
   long waiting = 0;
   users.Update(s.userRecordNumber(), [&](core::UserRecord& rec) {
-    waiting = rec.NumberField(core::UserRecord::kPrivateFileCountOffset, 1);
-    rec.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 0);
+    waiting = rec.privateFileCount();
+    rec.SetNumber(core::UserRecord::kPrivateFileCount, 0);
   });
   if (waiting <= 0) return;
   core::Send(m, "");

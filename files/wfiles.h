@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/fixed_field.h"
 #include "core/module.h"
 #include "files/area.h"
 #include "files/protocols.h"
@@ -66,7 +67,7 @@ int ChooseProtocol(core::Module& m);
 bool RunTransfer(core::Module& m, FileVisit& v, int number, bool send, const CommandParts& parts,
                  const std::vector<std::string>& files);
 // Raises a three-digit counter of the caller's USER.DAT record; the new count.
-long RaiseUserCount(core::Module& m, size_t offset, long by = 1);
+long RaiseUserCount(core::Module& m, core::FixedField counter, long by = 1);
 // "Auto logoff in 10 seconds": the goodbye module unless the caller presses a key.
 void AutoLogOff(core::Module& m);
 // "Transfer aborted" when the caller chose no protocol, and when the program failed

@@ -215,10 +215,10 @@ TEST(UserRecords, GenderClassAndForcedMacroMode) {
   for (const auto& c : cases) {
     SessionState s;
     UserRecord r = buildUserTemplate(def, s, 0);
-    r.SetField(sexAt, 1, c.sex);
-    r.SetField(roleAt, 1, c.role);
-    r.SetNumberField(macroAt, 1, c.macroField);
-    r.SetNumberField(forcedAt, 1, c.forced);
+    r.Set({sexAt, 1}, c.sex);
+    r.Set({roleAt, 1}, c.role);
+    r.SetNumber({macroAt, 1}, c.macroField);
+    r.SetNumber({forcedAt, 1}, c.forced);
     f.users.Write(1, r);
     loadUserRecord(def, f.users, 1, s);
     EXPECT_EQ(s.genderClass(), c.gender) << c.sex << c.role;

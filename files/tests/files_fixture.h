@@ -89,11 +89,11 @@ struct FilesBoard : testing_support::Dialogue {
   }
   void AddUser(const std::string& first, const std::string& last) {
     core::UserRecord r;
-    r.SetField(core::UserRecord::kFirstNameOffset, 15, first);
-    r.SetField(core::UserRecord::kLastNameOffset, 15, last);
-    r.SetNumberField(core::UserRecord::kDownloadCountOffset, 3, 0);
-    r.SetNumberField(core::UserRecord::kUploadCountOffset, 3, 0);
-    r.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 0);
+    r.Set(core::UserRecord::kFirstName, first);
+    r.Set(core::UserRecord::kLastName, last);
+    r.SetNumber(core::UserRecord::kDownloadCount, 0);
+    r.SetNumber(core::UserRecord::kUploadCount, 0);
+    r.SetNumber(core::UserRecord::kPrivateFileCount, 0);
     core::UserFile users(files);
     users.Write(users.RecordCount() + 1, r);
   }

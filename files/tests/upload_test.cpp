@@ -133,7 +133,7 @@ TEST(FilesUpload, ACallerLostDuringTheTransferOrTheDescriptionLeavesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(b.dir.path() / "WORK")) << atDescription;
     EXPECT_EQ(b.ReadFile("PUPLOAD.LOG"), "") << atDescription;
     EXPECT_EQ(b.User(1).uploadCount(), 0) << atDescription;
-    EXPECT_EQ(b.User(2).NumberField(core::UserRecord::kPrivateFileCountOffset, 1), 0) << atDescription;
+    EXPECT_EQ(b.User(2).privateFileCount(), 0) << atDescription;
   }
 }
 
@@ -158,7 +158,7 @@ TEST(FilesUpload, PrivateUploadIsListedToTheAddresseeAtTheNextVisit) {
     double at = 0;
     for (const std::string& k : keys) b.line.TypeAfter(at += 5, k);
     b.Visit();
-    EXPECT_EQ(b.User(c.addressee).NumberField(core::UserRecord::kPrivateFileCountOffset, 1), 1) << c.answer;
+    EXPECT_EQ(b.User(c.addressee).privateFileCount(), 1) << c.answer;
     auto log = Log(b, "PUPLOAD.LOG");
     ASSERT_EQ(log.size(), 1u) << c.answer;
     EXPECT_EQ(log[0].forUser, c.addressee);
@@ -175,7 +175,7 @@ TEST(FilesUpload, PrivateUploadIsListedToTheAddresseeAtTheNextVisit) {
     EXPECT_THAT(next.Said(), HasSubstr("The following files are waiting for you to download"));
     EXPECT_THAT(next.Said(), HasSubstr("GIFT.TXT          1k, sent 12-25-2026 by DOE,1"));
     EXPECT_THAT(next.Said(), HasSubstr(" by DOE,1     A gift for you"));
-    EXPECT_EQ(next.User(2).NumberField(core::UserRecord::kPrivateFileCountOffset, 1), 0);
+    EXPECT_EQ(next.User(2).privateFileCount(), 0);
   }
   FilesBoard unknown;
   unknown.state.fileXferGrant() = 5;
@@ -183,7 +183,7 @@ TEST(FilesUpload, PrivateUploadIsListedToTheAddresseeAtTheNextVisit) {
   Answer(unknown, {"U\r", "GIFT.TXT\r", "Y", "NOBODY HERE\r", "Y", "N", "A gift for you\r", "\r"});
   unknown.Visit();
   EXPECT_THAT(unknown.Said(), HasSubstr("Unknown user - flag file for sysop?"));
-  EXPECT_EQ(unknown.User(1).NumberField(core::UserRecord::kPrivateFileCountOffset, 1), 1);
+  EXPECT_EQ(unknown.User(1).privateFileCount(), 1);
 }
 
 TEST(FilesWaiting, TwoWaitingOfThreeShowsTheTwoNewest) {
@@ -206,7 +206,7 @@ TEST(FilesWaiting, TwoWaitingOfThreeShowsTheTwoNewest) {
     }
     core::UserFile users(b.files);
     core::UserRecord me = users.Read(1);
-    me.SetNumberField(core::UserRecord::kPrivateFileCountOffset, 1, 2);
+    me.SetNumber(core::UserRecord::kPrivateFileCount, 2);
     users.Write(1, me);
     Answer(b, {"x", "\r"});
     b.Visit();
@@ -215,7 +215,7 @@ TEST(FilesWaiting, TwoWaitingOfThreeShowsTheTwoNewest) {
     EXPECT_THAT(b.Said(), Not(HasSubstr("OLD.TXT"))) << counter;
     EXPECT_THAT(b.Said(), HasSubstr("k, sent 02-03-1991 by ROE,2     about NEW.TXT")) << counter;
     EXPECT_THAT(b.Said(), HasSubstr(" End of list")) << counter;
-    EXPECT_EQ(b.User(1).NumberField(core::UserRecord::kPrivateFileCountOffset, 1), 0) << counter;
+    EXPECT_EQ(b.User(1).privateFileCount(), 0) << counter;
   }
 }
 

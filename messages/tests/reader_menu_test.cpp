@@ -21,7 +21,7 @@ TEST(ReaderEntry, NoticesToTheCallerAreListedNewestFirstAndTheCountReset) {
   gone.set(NewMessageNotice::kStem, 8, "GONE    ");
   notices.Append(gone);
   core::UserFile(b.files).Update(1, [](core::UserRecord& r) {
-    r.SetField(core::UserRecord::kNewMessageCountOffset, 2, "3 ");
+    r.Set(core::UserRecord::kNewMessageCount, "3 ");
   });
   b.Answer({" ", "N", "\r"});
   EXPECT_EQ(b.RunReader().file, "WMENU.OVL");

@@ -37,7 +37,7 @@ TEST_P(Addressing, TheAnswerBecomesTheToField) {
     EXPECT_THAT(b.Transcript(), Not(HasSubstr("Continue?")));
   }
   if (c.counterOf > 0) {
-    EXPECT_EQ(b.User(c.counterOf).bytes().substr(core::UserRecord::kNewMessageCountOffset, 2), "1 ");
+    EXPECT_EQ(b.User(c.counterOf).Text(core::UserRecord::kNewMessageCount), "1 ");
     EXPECT_EQ(NewMessageNotice(b.Record("MSGS/INDEX.MSG", 80, 2)).addressee(), c.counterOf);
   }
 }

@@ -45,7 +45,7 @@ TEST(Save, FirstMessageOfANewBaseByteForByte) {
   netNotice.replace(15, 5, "+GLW+");
   EXPECT_EQ(b.dir.Read("NET/INDEX.NET"), netNotice);
   for (long n : {1, 2, 3})
-    EXPECT_EQ(b.User(n).bytes().substr(core::UserRecord::kNewMessageCountOffset, 2), "00");
+    EXPECT_EQ(b.User(n).Text(core::UserRecord::kNewMessageCount), "00");
 }
 
 TEST(Save, AReplyToOnePersonMarksItSentAndCountsIt) {
@@ -63,7 +63,7 @@ TEST(Save, AReplyToOnePersonMarksItSentAndCountsIt) {
   EXPECT_EQ(b.Record("NET/GENERAL.NET", 250, 3), NetHeader(header, "+GLWr LAMPLIT+"));
   EXPECT_EQ(b.Record("MSGS/INDEX.MSG", 80, 1), Pad("3", 80));
   EXPECT_EQ(NewMessageNotice(b.Record("MSGS/INDEX.MSG", 80, 3)).toLastName(), Pad("JONES", 15));
-  EXPECT_EQ(b.User(2).bytes().substr(core::UserRecord::kNewMessageCountOffset, 2), "1 ");
+  EXPECT_EQ(b.User(2).Text(core::UserRecord::kNewMessageCount), "1 ");
 }
 
 TEST(Save, PrivateMailHasNoNoticeAndRaisesTheOneDigitCounter) {
@@ -78,9 +78,9 @@ TEST(Save, PrivateMailHasNoNoticeAndRaisesTheOneDigitCounter) {
   EXPECT_FALSE(b.Exists("MSGS/INDEX.MSG"));
   EXPECT_FALSE(b.Exists("NET/INDEX.NET"));
   EXPECT_FALSE(b.Exists("MSGS/GENERAL.MSG"));
-  const std::string mary = b.User(2).bytes();
-  EXPECT_EQ(mary[core::UserRecord::kPrivateMailCountOffset], '1');
-  EXPECT_EQ(mary.substr(core::UserRecord::kNewMessageCountOffset, 2), "00");
+  const core::UserRecord mary = b.User(2);
+  EXPECT_EQ(mary.Text(core::UserRecord::kPrivateMailCount), "1");
+  EXPECT_EQ(mary.Text(core::UserRecord::kNewMessageCount), "00");
 }
 
 TEST(Save, ACallerWhoDropsWhileWritingLosesOnlyTheUnsavedMessage) {

@@ -73,7 +73,7 @@ TEST(Posting, RestrictionFourWritesPrivateMailToTheSysopEvenAsANewMessage) {
   EXPECT_THAT(b.Said(), Contains("Restricted to Private MAIL - to Sysop!"));
   EXPECT_THAT(b.Transcript(), Not(HasSubstr("To (")));
   EXPECT_EQ(MessageHeader(b.Msg(2, "MAIL")).to(), Pad("JOHN SYSOP,1", 38));
-  EXPECT_EQ(b.User(1).bytes()[core::UserRecord::kPrivateMailCountOffset], '1');
+  EXPECT_EQ(b.User(1).Text(core::UserRecord::kPrivateMailCount), "1");
   EXPECT_FALSE(b.Exists("MSGS/INDEX.MSG")) << "private mail leaves no notice";
 }
 
@@ -92,7 +92,7 @@ TEST(Posting, RestrictionEightKeepsTheReviewAddresseeAndGoesToTheMainMenu) {
   NewMessageNotice n(b.Record("MSGS/INDEX.MSG", 80, 2));
   EXPECT_EQ(n.addressee(), 0);
   EXPECT_EQ(n.toLastName(), Pad("**Restricted**", 15));
-  EXPECT_EQ(b.User(2).bytes().substr(core::UserRecord::kNewMessageCountOffset, 2), "00");
+  EXPECT_EQ(b.User(2).Text(core::UserRecord::kNewMessageCount), "00");
 }
 
 // A new message under a restriction that names the addressee keeps the addressee
