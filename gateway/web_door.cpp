@@ -173,6 +173,9 @@ int ServeWeb(const std::string& host, int port, const std::filesystem::path& pag
   info.protocols = protocols;
   info.mounts = &mount;
   info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+  // With IPv6 on, the library listens on every address whatever `iface` names: an
+  // IPv4 address given is kept to by leaving IPv6 out.
+  if (host.find(':') == std::string::npos) info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
   // A request (or a handshake) that does not come in whole is not waited for long.
   info.timeout_secs = 10;
   lws_context* context = lws_create_context(&info);

@@ -169,6 +169,8 @@ class WebCall(unittest.TestCase):
 
     def test_a_bad_handshake_or_an_oversized_message_closes_that_connection_only(self):
         with GatewayBoard(web=True) as board:
+            # The page is served on the address its LISTEN line names, not on every one.
+            self.assertEqual(listening_addresses(board.web_port), {"tcp 0100007F"})
             bad = ws_handshake(board.web_port, key=False)
             answer, closed = read_to_end(bad)
             self.assertNotIn(b"101 Switching Protocols", answer)
@@ -184,6 +186,19 @@ class WebCall(unittest.TestCase):
             c.close()
             bad.close()
             big.close()
+
+
+def listening_addresses(port):
+    """The local addresses (as /proc/net shows them) with a socket listening on `port`."""
+    found = set()
+    for table in ("tcp", "tcp6"):
+        with open("/proc/net/" + table) as f:
+            for line in f.readlines()[1:]:
+                local, state = line.split()[1], line.split()[3]
+                address, _, hexport = local.rpartition(":")
+                if state == "0A" and int(hexport, 16) == port:
+                    found.add(table + " " + address)
+    return found
 
 
 if __name__ == "__main__":
