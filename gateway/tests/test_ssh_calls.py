@@ -11,7 +11,7 @@ import pexpect
 
 from gateway_board import GatewayBoard, SshCaller, nodes_board_with_ways_in, ssh_argv
 import board as board_module
-from callers import ask_for_zmodem_download, register, say_goodbye
+from callers import ask_for_zmodem_download, leave_the_reader, register, say_goodbye
 from test_message_reader import post
 
 
@@ -42,13 +42,7 @@ class SshCall(unittest.TestCase):
             c.send("1\r")
             c.expect("Subject: Over SSH")
             c.expect("The study moves to Friday.")
-            c.expect(r"Reply\?  \(Y/N\)")
-            c.send("N")
-            c.expect(r"Read message \( 1 \) ##\+ or \*: ")
-            c.send("\r")
-            c.expect(r"Selection\? or Return: ")
-            c.send("\r")
-            c.expect("Main menu command")
+            leave_the_reader(c)
             c.send("G")
             c.expect("Please call again|God Bless")
             c.expect(pexpect.EOF)

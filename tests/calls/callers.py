@@ -23,6 +23,18 @@ def say_goodbye(c, eol="\r"):
     c.expect(pexpect.EOF)
 
 
+def leave_the_reader(c):
+    """At the reply question after a message: no reply, then Return at the message and
+    base prompts, back to the main menu's prompt."""
+    c.expect(r"Reply\?  \(Y/N\)")
+    c.send("N")
+    c.expect(r"Read message \( 1 \) ##\+ or \*: ")
+    c.send("\r")
+    c.expect(r"Selection\? or Return: ")
+    c.send("\r")
+    c.expect("Main menu command")
+
+
 def register(c, first, last, password, eol="\r", role=None, before_store=None, stored=True):
     """A new caller at the name prompt registers (a man; `role` the church role's key,
     none skips it); the board then greets the new user with the record number to log

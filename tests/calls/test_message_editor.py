@@ -8,7 +8,7 @@ import unittest
 import pexpect
 
 from board import Board
-from callers import log_on, register
+from callers import leave_the_reader, log_on, register
 
 RECORD = 250
 RECORD_USER = 230
@@ -37,13 +37,7 @@ def read_first(c, header):
     c.expect("Subject: Friday study")
     c.expect("The study moves to Friday,")
     c.expect("as ever.")
-    c.expect(r"Reply\?  \(Y/N\)")
-    c.send("N")
-    c.expect(r"Read message \( 1 \) ##\+ or \*: ")
-    c.send("\r")
-    c.expect(r"Selection\? or Return: ")
-    c.send("\r")
-    c.expect("Main menu command")
+    leave_the_reader(c)
     c.send("G")
     c.expect(pexpect.EOF)
 

@@ -10,7 +10,7 @@ import unittest
 import pexpect
 
 from board import Board
-from callers import log_on, register, say_goodbye
+from callers import leave_the_reader, log_on, register, say_goodbye
 
 HEADER = 250
 
@@ -53,13 +53,7 @@ class MessageReader(unittest.TestCase):
             c.expect(r"\[not rcvd\] Times read: 1")
             c.expect("Subject: For your eyes")
             c.expect("the study moves to Friday.")
-            c.expect(r"Reply\?  \(Y/N\)")
-            c.send("N")
-            c.expect(r"Read message \( 1 \) ##\+ or \*: ")
-            c.send("\r")
-            c.expect(r"Selection\? or Return: ")
-            c.send("\r")
-            c.expect("Main menu command")
+            leave_the_reader(c)
             c.send("G")
             c.expect(pexpect.EOF)
 
