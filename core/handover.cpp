@@ -1,14 +1,11 @@
 #include "core/handover.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "core/base/board_error.h"
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
 #include "core/platform/handover_exec.h"
-#include "core/platform/programs.h"
+#include "core/platform/dos_programs.h"
 #include "core/supervision.h"
 
 namespace core {
@@ -75,35 +72,15 @@ void RestoreHandOverBlock(Module& m, std::string_view block) {
   if (m.lines.restoreLines) m.lines.restoreLines(m, rest);
 }
 
-ExecFunction RealExec(Module& m) {
-  return [&m](const std::filesystem::path& program, const std::optional<std::string>& block,
-              const std::vector<std::string>& args) {
-    bool hadTerminal = m.console.hasTerminal();
-    m.console.ReleaseTerminal();
-    try {
-      platform::ExecProgram(program.string(), block, args);
-    } catch (...) {
-      // The block could not be written: the sysop keeps the screen for what follows.
-      if (hadTerminal) m.console.AttachTerminal();
-      throw;
-    }
-    const int err = errno;
-    if (hadTerminal) m.console.AttachTerminal();
-    return ExecOutcome{ErrorCodeForErrno(err)};
-  };
-}
+ExecFunction RealExec(Module& m) { return platform::RealExec(m.console); }
 
-std::optional<std::filesystem::path> FindModuleFile(Module& m, std::string_view file) {
+std::optional<platform::HostProgram> FindModuleFile(Module& m, std::string_view file) {
   std::vector<std::string> names{std::string(file)};
   if (Upper(file) == kEntryProgram) {
     names.push_back("WICK.COM");
     names.push_back("WICK.EXE");
   }
-  for (const std::string& name : names) {
-    std::filesystem::path p = m.files.HostPath(name);
-    if (platform::IsRunnable(p)) return p;
-  }
-  return std::nullopt;
+  return platform::FindProgramFile(m.files, names);
 }
 
 void PerformHandOver(Module& m, HandOverTarget target, const ExecFunction& exec) {

@@ -2,13 +2,13 @@
 // program, which replaces this one in the same process.
 #pragma once
 
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/module.h"
+#include "core/platform/dos_programs.h"
+#include "core/platform/handover_exec.h"
 
 namespace core {
 
@@ -20,22 +20,15 @@ std::string SaveHandOverBlock(Module& m);
 // Throws BoardError (51) for a malformed block.
 void RestoreHandOverBlock(Module& m, std::string_view block);
 
-// What an exec that came back tells: the board's error number for why the program
-// could not be started (53 when its file is gone), or 0 from a stand-in that only
-// recorded the start. A real exec that succeeds never comes back.
-struct ExecOutcome {
-  int errorCode = 0;
-};
-// Starts `program` with `block` (none for a fresh start).
-using ExecFunction =
-    std::function<ExecOutcome(const std::filesystem::path& program, const std::optional<std::string>& block,
-                              const std::vector<std::string>& args)>;
-// The real one: execve, the terminal given back first.
+// How a hand-over starts the next program (a test records it instead).
+using platform::ExecFunction;
+using platform::ExecOutcome;
+// The real one, on the module's console.
 ExecFunction RealExec(Module& m);
 
-// The host path of a module file in the board directory, when it is there and can
-// be run. The entry program is found as WICK, WICK.COM or WICK.EXE.
-std::optional<std::filesystem::path> FindModuleFile(Module& m, std::string_view file);
+// The module file in the board directory, when it is there and can be run. The
+// entry program is found as WICK, WICK.COM or WICK.EXE.
+std::optional<platform::HostProgram> FindModuleFile(Module& m, std::string_view file);
 
 // Hands the call to `target`. A module file that is missing (or cannot be started)
 // is the asking module's error 53, logged; the call then goes to the main menu, from

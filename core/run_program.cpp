@@ -1,10 +1,12 @@
 #include "core/run_program.h"
 
 #include <memory>
+#include <utility>
 
 #include "core/board_lines.h"
 #include "core/console.h"
 #include "core/platform/dos_files.h"
+#include "core/platform/dos_programs.h"
 #include "core/platform/host_def.h"
 #include "core/platform/ports.h"
 
@@ -23,18 +25,12 @@ platform::Programs& ModulePrograms(Module& m) {
 std::optional<std::vector<std::string>> ProgramCommand(Module& m, std::string_view dosProgram,
                                                        const platform::ProgramFills& paths,
                                                        const platform::ProgramFills& words) {
-  platform::ProgramFills fills = words;
-  for (const auto& [placeholder, names] : paths) {
-    std::vector<std::string>& host = fills[placeholder];
-    host.clear();
-    for (const std::string& name : names) host.push_back(m.files.HostPath(name).string());
-  }
-  return ModulePrograms(m).HostCommand(dosProgram, fills);
+  return ModulePrograms(m).HostCommand(dosProgram, platform::HostFills(m.files, paths, words));
 }
 
 platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& argv, std::string_view directory,
                                      platform::ProgramOptions options) {
-  if (!directory.empty()) options.workingDirectory = m.files.HostPath(directory);
+  options = platform::InDirectory(m.files, std::move(options), directory);
   platform::Line* line = IsLocalCall(m) ? nullptr : m.callerLine;
   if (line) {
     options.typeAhead = std::string(m.callerTypeAhead.view()) + options.typeAhead;
@@ -44,13 +40,12 @@ platform::ProgramRun RunOnCallerLine(Module& m, const std::vector<std::string>& 
 }
 
 platform::ProgramRun RunBatchJob(Module& m, std::string_view dosName) {
-  return ModulePrograms(m).RunBatchFile(m.files.HostPath(dosName));
+  return platform::RunBatchFile(ModulePrograms(m), m.files, dosName);
 }
 
 platform::ProgramRun RunAside(Module& m, const std::vector<std::string>& argv,
                               platform::ProgramOptions options, std::string_view directory) {
-  if (!directory.empty()) options.workingDirectory = m.files.HostPath(directory);
-  return ModulePrograms(m).Run(argv, nullptr, options);
+  return ModulePrograms(m).Run(argv, nullptr, platform::InDirectory(m.files, std::move(options), directory));
 }
 
 }  // namespace core

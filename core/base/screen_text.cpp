@@ -5,7 +5,27 @@ namespace {
 
 constexpr char kEscape = 27;
 
-bool TakesColumn(unsigned char c) { return c >= 32 && c != 127; }
+bool TakesColumn(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 32 && b != 127;
+}
+
+// Walks `text` from `from` on, piece by piece: every escape sequence whole to
+// `sequence(at, length)`, every other byte to `character(at)`.
+template <typename Sequence, typename Character>
+void WalkText(std::string_view text, size_t from, Sequence&& sequence, Character&& character) {
+  for (size_t i = from; i < text.size();) {
+    if (size_t n = SequenceLength(text, i)) {
+      sequence(i, n);
+      i += n;
+    } else {
+      character(i);
+      ++i;
+    }
+  }
+}
+
+void Skip(size_t, size_t) {}
 
 }  // namespace
 
@@ -25,27 +45,17 @@ size_t SequenceLength(std::string_view text, size_t at) {
 
 std::vector<size_t> VisiblePositions(std::string_view text) {
   std::vector<size_t> at;
-  for (size_t i = 0; i < text.size();) {
-    if (size_t n = SequenceLength(text, i)) {
-      i += n;
-      continue;
-    }
-    if (TakesColumn(static_cast<unsigned char>(text[i]))) at.push_back(i);
-    ++i;
-  }
+  WalkText(text, 0, Skip, [&](size_t i) {
+    if (TakesColumn(text[i])) at.push_back(i);
+  });
   return at;
 }
 
 size_t VisibleLength(std::string_view text) {
   size_t columns = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (size_t n = SequenceLength(text, i)) {
-      i += n;
-      continue;
-    }
-    if (TakesColumn(static_cast<unsigned char>(text[i]))) ++columns;
-    ++i;
-  }
+  WalkText(text, 0, Skip, [&](size_t i) {
+    if (TakesColumn(text[i])) ++columns;
+  });
   return columns;
 }
 
@@ -53,17 +63,13 @@ std::string VisibleLeft(std::string_view text, size_t columns) {
   std::string out;
   out.reserve(text.size());
   size_t shown = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (size_t n = SequenceLength(text, i)) {
-      out.append(text.substr(i, n));
-      i += n;
-      continue;
-    }
-    bool visible = TakesColumn(static_cast<unsigned char>(text[i]));
-    if (!visible || shown < columns) out += text[i];
-    if (visible) ++shown;
-    ++i;
-  }
+  WalkText(
+      text, 0, [&](size_t at, size_t n) { out.append(text.substr(at, n)); },
+      [&](size_t i) {
+        const bool visible = TakesColumn(text[i]);
+        if (!visible || shown < columns) out += text[i];
+        if (visible) ++shown;
+      });
   return out;
 }
 
@@ -78,36 +84,19 @@ std::string VisibleRightTrim(std::string_view text) {
   // Everything up to the last character that is not a blank stays; after it only
   // the sequences do.
   size_t keep = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (size_t n = SequenceLength(text, i)) {
-      i += n;
-      continue;
-    }
+  WalkText(text, 0, Skip, [&](size_t i) {
     if (text[i] != ' ') keep = i + 1;
-    ++i;
-  }
+  });
   std::string out(text.substr(0, keep));
-  for (size_t i = keep; i < text.size();) {
-    if (size_t n = SequenceLength(text, i)) {
-      out.append(text.substr(i, n));
-      i += n;
-    } else {
-      ++i;
-    }
-  }
+  WalkText(
+      text, keep, [&](size_t at, size_t n) { out.append(text.substr(at, n)); }, [](size_t) {});
   return out;
 }
 
 std::string StripSequences(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    if (size_t n = SequenceLength(text, i)) {
-      i += n;
-      continue;
-    }
-    out += text[i++];
-  }
+  WalkText(text, 0, Skip, [&](size_t i) { out += text[i]; });
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/base/board_error.h"
 #include "core/platform/host_files.h"
+#include "core/platform/local_console.h"
 
 namespace platform {
 
@@ -71,6 +72,24 @@ void ExecProgram(const std::string& programPath, const std::optional<std::string
   const int err = errno;
   if (fd >= 0) ::close(fd);
   errno = err;
+}
+
+ExecFunction RealExec(LocalConsole& console) {
+  return [&console](const std::filesystem::path& program, const std::optional<std::string>& block,
+                    const std::vector<std::string>& args) {
+    const bool hadTerminal = console.hasTerminal();
+    console.ReleaseTerminal();
+    try {
+      ExecProgram(program.string(), block, args);
+    } catch (...) {
+      // The block could not be written: the sysop keeps the screen for what follows.
+      if (hadTerminal) console.AttachTerminal();
+      throw;
+    }
+    const int err = errno;
+    if (hadTerminal) console.AttachTerminal();
+    return ExecOutcome{core::ErrorCodeForErrno(err)};
+  };
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 // the new program by its first argument "--session-fd=N".
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +27,21 @@ std::optional<std::string> TakeSessionBlock(int& argc, char** argv);
 // cannot be stored throws as StoreSessionBlock does.
 void ExecProgram(const std::string& programPath, const std::optional<std::string>& block,
                  const std::vector<std::string>& args = {});
+
+class LocalConsole;
+
+// What an exec that came back tells: the board's error number for why the program
+// could not be started (53 when its file is gone), or 0 from a stand-in that only
+// recorded the start. A real exec that succeeds never comes back.
+struct ExecOutcome {
+  int errorCode = 0;
+};
+// Starts `program` with `block` (none for a fresh start).
+using ExecFunction =
+    std::function<ExecOutcome(const std::filesystem::path& program, const std::optional<std::string>& block,
+                              const std::vector<std::string>& args)>;
+// The real one: ExecProgram, the sysop's terminal given back first and taken again
+// when the program could not be started.
+ExecFunction RealExec(LocalConsole& console);
 
 }  // namespace platform

@@ -529,11 +529,6 @@ bool NeedsTerminal(std::string_view program) {
   return true;
 }
 
-bool IsRunnable(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
-}
-
 std::map<std::string, std::string> DefaultProgramMap() {
   return {
       // Xmodem and its relatives: lrzsz's sx and rx.

@@ -98,9 +98,6 @@ class Programs {
 // on a socket pair: the lrzsz programs.
 bool NeedsTerminal(std::string_view program);
 
-// True when `path` is a file this machine can run.
-bool IsRunnable(const std::filesystem::path& path);
-
 // The host commands that stand for the board's DOS programs on Debian (lrzsz,
 // ckermit, zip, arc); HOST.DEF's own lines go over these.
 std::map<std::string, std::string> DefaultProgramMap();

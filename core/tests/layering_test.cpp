@@ -14,8 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Lines of the non-test sources under `folders` that match `pattern`.
-std::vector<std::string> Matches(const std::vector<std::string>& folders, const std::regex& pattern,
-                                 const std::vector<std::string>& allowed = {}) {
+std::vector<std::string> Matches(const std::vector<std::string>& folders, const std::regex& pattern) {
   std::vector<std::string> hits;
   const fs::path root = BOARD_SOURCE_DIR;
   for (const std::string& folder : folders) {
@@ -25,9 +24,6 @@ std::vector<std::string> Matches(const std::vector<std::string>& folders, const 
       if (!entry.is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h")) continue;
       const std::string name = fs::relative(p, root).string();
       if (name.find("/tests/") != std::string::npos) continue;
-      bool skip = false;
-      for (const std::string& a : allowed) skip = skip || name == a;
-      if (skip) continue;
       std::ifstream in(p);
       int n = 0;
       for (std::string line; std::getline(in, line);) {
@@ -56,11 +52,8 @@ TEST(Layers, ModuleCodeReachesTheHostOnlyThroughThePlatform) {
 }
 
 TEST(Layers, TheSessionCoreReachesTheHostOnlyThroughThePlatform) {
-  // Still to move into the platform: the hand-over's exec and module lookup, and the
-  // program runs' host command lines.
-  const std::vector<std::string> pending = {"core/handover.h", "core/handover.cpp", "core/run_program.cpp"};
   std::vector<std::string> hits;
-  for (const std::string& hit : Matches({"core"}, HostReach(), pending))
+  for (const std::string& hit : Matches({"core"}, HostReach()))
     if (hit.rfind("core/platform/", 0) != 0 && hit.rfind("core/base/", 0) != 0) hits.push_back(hit);
   EXPECT_THAT(hits, testing::IsEmpty());
 }
