@@ -13,6 +13,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
+#include "core/session_messages.h"
 #include "messages/notices.h"
 #include "messages/reader_routines.h"
 
@@ -64,7 +65,7 @@ struct ReaderRun {
     s.sessionEndMinute() = 23 * 60;
     s.genderClass() = "Y";
     s.messageBaseName() = "GENERAL";
-    s.messageBaseLevel() = 5;
+    core::MessageBaseLevel(s) = 5;
     m.callerLine = &line;
   }
 };

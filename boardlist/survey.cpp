@@ -8,6 +8,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 
 namespace boardlist {
@@ -196,7 +197,7 @@ core::ModuleInfo SurveyInfo() {
 }
 
 void BoardListSurvey(Module& m) {
-  const ListFiles names = FilesIn(m.s.workDirectory());
+  const ListFiles names = FilesIn(core::WorkDirectory(m.s));
   Banner(m);
   Warning(m, "WARNING!!!  this program will change the way your BBS is listed.");
   core::Prompt(m, "Do you really wish to continue?  (Y/N) ");

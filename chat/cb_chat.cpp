@@ -11,6 +11,7 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
 
@@ -145,7 +146,7 @@ std::string NameOf(Chat& c, Who who) {
   switch (who) {
     case Who::kLine1: return c.m.s.firstName();
     case Who::kLine2: return c.secondName;
-    case Who::kLocal: return c.m.s.sysopFirstName();
+    case Who::kLocal: return core::SysopFirstName(c.m.s);
   }
   return {};
 }
@@ -158,7 +159,7 @@ void Command(Chat& c, Who who, const std::string& typed) {
   if (c.lines.mainRemote) ToOne(c, who, c.m.s.firstName() + " " + c.m.s.lastName() + " on line 1");
   else ToOne(c, who, c.m.s.firstName() + " " + c.m.s.lastName() + " at the sysop's keyboard");
   if (c.lines.line2Connected()) ToOne(c, who, c.secondName + " on line 2");
-  ToOne(c, who, c.m.s.sysopName() + " (Sysop) at the board");
+  ToOne(c, who, core::SysopName(c.m.s) + " (Sysop) at the board");
 }
 
 void StartChat(Chat& c) {
@@ -311,7 +312,7 @@ void CbChat(Module& m) {
   m.lines.secondLineRinging = nullptr;
   m.lines.secondLineRing = nullptr;
   Chat c(m);
-  c.transcript = m.s.workDirectory() + "-WCB.DAT";
+  c.transcript = core::WorkDirectory(m.s) + "-WCB.DAT";
   try {
     c.lines.FillUartTable();
     if (c.lines.mainRemote) c.lines.SetDivisor6(1);

@@ -122,15 +122,6 @@ void RefuseEntryKey(Module& m) {
   CountGarbage(m);
 }
 
-// A line feed or NUL right after a carriage return is the rest of that line end
-// (CR LF, CR NUL), whenever it arrives.
-void DropRestOfLineEnd(TypeAhead& t) {
-  if (!t.afterReturn || t.empty()) return;
-  char c = t.view().front();
-  if (c == '\n' || c == '\0') t.Take();
-  t.afterReturn = false;
-}
-
 }  // namespace
 
 void CountGarbage(Module& m) {
@@ -164,7 +155,7 @@ void GetKeyRemote(Module& m) {
   // The bound before the logon is looked at whenever the keys read so far are used
   // up; a key already waiting is taken without a look at the clock, so that a
   // caller who pastes a megabyte costs next to nothing per key.
-  if (m.options.preLogonLimit && m.callerTypeAhead.empty()) m.options.preLogonLimit(m);
+  if (m.callerTypeAhead.empty()) CheckPreLogonLimit(m);
   std::optional<double> last;
   double sinceTick = 0;
   for (;;) {
@@ -183,11 +174,7 @@ void GetKeyRemote(Module& m) {
     }
     std::string local = m.console.KeyIn();
     if (local == std::string(1, kEscape)) {
-      if (m.options.onSysopEscape) {
-        m.options.onSysopEscape(m);
-      } else {
-        SysopInterrupt(m);
-      }
+      AnswerSysopEscape(m);
       m.key.clear();
       break;
     }
@@ -209,153 +196,34 @@ void GetKeyRemote(Module& m) {
 
 }  // namespace
 
-bool IsLocalCall(Module& m) { return m.s.portNumber() == 0; }
-
 void WriteCaller(Module& m, std::string_view bytes) {
-  if (IsLocalCall(m) || !m.callerLine) return;
-  m.callerLine->Write(bytes);
-  WaitForOutputRoom(m);
+  PutCaller(m, bytes);
+  // A caller who does not read holds up only the caller: the sysop's Escape is
+  // served meanwhile.
+  while (WaitForOutputRoom(m, true) == CallerWait::kSysopEscape) {
+    m.console.KeyIn();
+    AnswerSysopEscape(m);
+  }
 }
 
 namespace {
 
-// The sysop's escape key while the board waits on the caller's line; true when it
-// was pressed (and served).
-// The sysop's Escape, served at once; any other local key stays where it is for the
-// routine that reads keys next (the text's own check takes a sysop's A or S too).
-bool ServeSysopEscape(Module& m) {
-  if (m.console.PeekKey() != std::string(1, kEscape)) return false;
-  m.console.KeyIn();
-  if (m.options.onSysopEscape) {
-    m.options.onSysopEscape(m);
-  } else {
-    SysopInterrupt(m);
+// After a line: waits while the caller is more than a window behind, serving the
+// sysop's Escape meanwhile; any other local key stays for the routine that reads
+// keys next (the text's own check takes a sysop's A or S too).
+void KeepNearTheCaller(Module& m) {
+  while (WaitForCallerToRead(m) == CallerWait::kSysopEscape) {
+    m.console.KeyIn();
+    AnswerSysopEscape(m);
   }
-  return true;
 }
-
-// How long SendLine waits on a caller who takes nothing of the text before it goes
-// on (the line's own stall rule then decides whether the caller is gone).
-constexpr double kCallerReadPatience = 5.0;
-constexpr double kCallerReadTick = 0.02;
 
 }  // namespace
-
-void WaitForOutputRoom(Module& m) {
-  // A caller who does not read holds up only the caller: the sysop's keys, the
-  // carrier and (on the modem's own thread) the other callers are served meanwhile,
-  // and a caller who takes nothing for the line's stall time is gone.
-  for (int guard = 0; guard < 100000; ++guard) {
-    if (IsLocalCall(m) || !m.callerLine || m.callerLine->Pending() <= kOutputQueueLimit) return;
-    if (ServeSysopEscape(m)) continue;
-    m.callerLine->WaitToSend(m.console.hasTerminal() ? m.console.keyboardFd() : -1, 1.0);
-    // A caller gone meanwhile (or stalled too long) leaves the module now.
-    CheckCarrier(m);
-  }
-}
-
-void WaitForCallerToRead(Module& m) {
-  if (IsLocalCall(m) || !m.callerLine) return;
-  size_t unread = m.callerLine->Unread();
-  if (unread <= kCallerWindow) return;
-  double progress = platform::SteadySeconds();
-  const int keyboard = m.console.hasTerminal() ? m.console.keyboardFd() : -1;
-  for (int guard = 0; guard < 100000; ++guard) {
-    // A key typed meanwhile goes back to the routine sending the text, which looks
-    // for it between lines.
-    if (CallerKeyWaiting(m)) return;
-    if (ServeSysopEscape(m)) continue;
-    if (m.console.KeyWaiting()) return;
-    CheckCarrier(m);
-    size_t now = m.callerLine->Unread();
-    if (now <= kCallerWindow) return;
-    if (now < unread) {
-      unread = now;
-      progress = platform::SteadySeconds();
-    } else if (platform::SteadySeconds() - progress >= kCallerReadPatience) {
-      return;
-    }
-    // What the system holds drains without a wake-up of its own: a short sleep that
-    // still wakes for the caller's keys and the sysop's.
-    if (keyboard >= 0) {
-      m.callerLine->WaitAlso(keyboard, kCallerReadTick);
-    } else {
-      m.callerLine->Wait(kCallerReadTick);
-    }
-  }
-}
-
-void MirrorLocal(Module& m, std::string_view text) {
-  if (IsLocalCall(m) || m.s.viewCallerSwitch() == 1) m.console.Print(text);
-}
-
-void SendDirect(Module& m, std::string_view text) {
-  m.openColumns = 0;
-  WriteCaller(m, std::string(text) + std::string(kLineEnd));
-  MirrorLocal(m, std::string(text) + "\r\n");
-}
-
-void WaitForCallerOrSysop(Module& m, double seconds) {
-  if (IsLocalCall(m) || !m.callerLine) {
-    m.console.WaitKey(m.clock, seconds);
-  } else if (m.console.hasTerminal()) {
-    m.callerLine->WaitAlso(m.console.keyboardFd(), seconds);
-  } else {
-    m.callerLine->Wait(seconds);
-  }
-}
-
-bool CallerKeyWaiting(Module& m) { return LineKeyWaiting(m.callerLine, m.callerTypeAhead); }
-
-std::string TakeCallerKey(Module& m) { return TakeLineKey(m.callerLine, m.callerTypeAhead); }
-
-bool LineKeyWaiting(platform::Line* line, TypeAhead& t) {
-  DropRestOfLineEnd(t);
-  if (t.empty() && line && line->Available() > 0) {
-    line->Read(t.Tail());
-    DropRestOfLineEnd(t);
-  }
-  return !t.empty();
-}
-
-std::string TakeLineKey(platform::Line* line, TypeAhead& t) {
-  if (!LineKeyWaiting(line, t)) return "";
-  char c = t.Take();
-  t.afterReturn = c == kReturn;
-  // A client that ends its lines with a line feed alone ends them all the same.
-  if (c == '\n') c = kReturn;
-  return std::string(1, c);
-}
-
-void CheckCarrier(Module& m) {
-  if (IsLocalCall(m)) return;
-  if (m.callerLine && m.callerLine->Carrier()) return;
-  if (m.options.onCarrierLost) {
-    m.options.onCarrierLost(m);
-    return;
-  }
-  m.s.carrierLost() = 1;
-  HandOver(m, kGoodbyeModule);
-}
-
-void CheckSecondLineRing(Module& m) {
-  if (m.s.secondLineState != 2 || m.answeringSecondLine) return;
-  bool ringing = m.lines.secondLineRinging ? m.lines.secondLineRinging(m)
-                                           : (m.secondLine && m.secondLine->Ring());
-  if (!ringing || !m.lines.secondLineRing) return;
-  struct Answering {
-    bool& flag;
-    ~Answering() { flag = false; }
-  } answering{m.answeringSecondLine = true};
-  m.lines.secondLineRing(m);
-}
 
 void SendLine(Module& m) {
   for (;;) {
     if (m.s.macroMode() > 0) m.lineCount = 0;
-    if (m.options.timeCheck) TimeCheck(m);
-    if (m.options.preLogonLimit) m.options.preLogonLimit(m);
-    CheckSecondLineRing(m);
+    SuperviseLine(m);
     if (m.abortCheck) {
       CheckKeyboard(m);
       m.abortCheck = 0;
@@ -408,7 +276,7 @@ void SendLine(Module& m) {
           m.promptFlag = 0;
         } else {
           NullsPause(m);
-          WaitForCallerToRead(m);
+          KeepNearTheCaller(m);
         }
       }
       m.outLine.clear();
@@ -434,13 +302,13 @@ void NullsPause(Module& m) {
   if (m.s.nullsDelay() > 0) m.clock.Pause(m.s.nullsDelay() / 100.0);
 }
 
-void GetKey(Module& m) {
+std::string GetKey(Module& m) {
   m.key.clear();
   std::string& macro = m.s.macroText();
   if (m.s.macroMode() == 1 && !macro.empty()) {
     m.key = macro.substr(0, 1);
     macro.erase(0, 1);
-    return;
+    return m.key;
   }
   bool remote = !IsLocalCall(m);
   if (!remote) {
@@ -452,12 +320,7 @@ void GetKey(Module& m) {
       m.console.WaitKey(m.clock, m.s.secondLineState == 2 ? kSecondLineLook : 1.0);
     }
     if (k == std::string(1, kEscape) && m.s.baudRate() > 0) {
-      // The sysop gives a taken-over call back to the caller.
-      std::swap(m.s.portNumber(), m.s.savedPortNumber());
-      if (m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
-      m.console.Cls();
-      ShowStatusLine(m);
-      RedrawPrompt(m);
+      GiveCallBack(m);
       remote = true;
     } else {
       m.key = k;
@@ -465,11 +328,11 @@ void GetKey(Module& m) {
   }
   if (remote) GetKeyRemote(m);
   if (m.s.macroMode() == 2) macro += m.key;
+  return m.key;
 }
 
 void IdleTick(Module& m) {
-  if (m.options.timeCheck) TimeCheck(m);
-  if (m.options.preLogonLimit) m.options.preLogonLimit(m);
+  CheckCallLimits(m);
   ++m.timeoutCount;
   if (m.timeoutCount == 9) {
     m.lineCount -= 3;
@@ -494,25 +357,7 @@ void IdleTick(Module& m) {
   }
 }
 
-std::string PromptShownAgain(Module& m) {
-  if (m.lastPrompt.empty()) return "";
-  std::string text = m.lastPrompt + " ";
-  if (m.takingLine) text += m.options.passwordMode ? std::string(m.inputLine.size(), '*') : m.inputLine;
-  return text;
-}
-
-void RedrawPrompt(Module& m) {
-  const std::string text = PromptShownAgain(m);
-  if (text.empty()) return;
-  if (IsLocalCall(m)) {
-    m.console.Print(text);
-  } else {
-    WriteCaller(m, std::string(kLineEnd) + text);
-    MirrorLocal(m, text);
-  }
-}
-
-void LineInput(Module& m) {
+std::string LineInput(Module& m) {
   m.inputLine.clear();
   struct Taking {
     bool& flag;
@@ -561,9 +406,10 @@ void LineInput(Module& m) {
     m.options.passwordMode = false;
     m.inputLine = Upper(m.inputLine);
   }
+  return m.inputLine;
 }
 
-void AskYesNo(Module& m) {
+std::string AskYesNo(Module& m) {
   std::string answer;
   while (answer.empty()) {
     m.lineCount = 0;
@@ -577,6 +423,7 @@ void AskYesNo(Module& m) {
   m.key = answer;
   m.outLine = m.s.attrHighlight() + (answer == "Y" ? "Yes" : "No") + m.s.attrNormal();
   SendLine(m);
+  return answer;
 }
 
 void Send(Module& m, std::string_view text) {

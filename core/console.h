@@ -5,11 +5,20 @@
 //
 // SendLine and GetKey may not return: a lost carrier, an expired call, an idle
 // caller or the ringing second line leave the module by a thrown HandOverSignal.
+//
+// One line of output goes one way: SendLine asks supervision first (the time
+// limits, the second line's ring: core/supervision.h), then formats the line,
+// copies it to the local screen and puts it on the caller's line
+// (core/caller_line.h). Supervision speaks to the caller only through the direct
+// door there (SendDirect), never through SendLine, with one exception: the second
+// line's answer tells the first caller through SendLine while the ring check is
+// suspended (answeringSecondLine), so it cannot come round again.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "core/caller_line.h"
 #include "core/module.h"
 
 namespace core {
@@ -18,15 +27,15 @@ namespace core {
 void SendLine(Module& m);
 // Lets the caller's terminal breathe nullsDelay hundredths of a second.
 void NullsPause(Module& m);
-// Sets key to one key (two bytes for an extended local key), or "" when the sysop
-// interrupt menu was used.
-void GetKey(Module& m);
+// One key (two bytes for an extended local key), or "" when the sysop interrupt
+// menu was used; also left in key, where most modules read it.
+std::string GetKey(Module& m);
 // Every 20 seconds of a remote key wait: the time limit, the warning, the time-out.
 void IdleTick(Module& m);
-// Sets inputLine from the keys typed, with editing and echo.
-void LineInput(Module& m);
-// Sets key to "Y" or "N" and shows the answer.
-void AskYesNo(Module& m);
+// The line typed, with editing and echo; also left in inputLine.
+std::string LineInput(Module& m);
+// "Y" or "N", shown to the caller; also left in key.
+std::string AskYesNo(Module& m);
 // One more refused key or answer in the entry program's dialogues: the warning at
 // 20, the end of the call at 40.
 void CountGarbage(Module& m);
@@ -37,49 +46,15 @@ void CountGarbage(Module& m);
 // as SendLine does: what the line holds then is the modem's, not a key.
 void CheckKeyboard(Module& m);
 
-// The last prompt (and the line typed so far at it) shown again on the side that
-// now has the call: after the sysop has taken the call over or given it back.
-void RedrawPrompt(Module& m);
-// That prompt and line as text ("" when no prompt was shown yet).
-std::string PromptShownAgain(Module& m);
-
 // Helpers that set the module variables and call SendLine.
 void Send(Module& m, std::string_view text);          // one line
 void Prompt(Module& m, std::string_view text);        // text and a blank, no line end
 void SendCentered(Module& m, std::string_view text);  // one centred line
 
 // Below the routines.
-inline constexpr std::string_view kLineEnd = "\n\r";  // to the caller: LF then CR
-bool IsLocalCall(Module& m);
 // Raw bytes to the caller's line (nothing on a local call or without a line). While
-// more than kOutputQueueLimit bytes wait for the caller, it waits for room.
+// more than kOutputQueueLimit bytes wait for the caller, it waits for room, serving
+// the sysop's Escape meanwhile.
 void WriteCaller(Module& m, std::string_view bytes);
-inline constexpr size_t kOutputQueueLimit = 32 * 1024;
-// Waits, serving the sysop's escape key and watching the carrier, until the caller
-// has taken enough of what waits; a lost carrier leaves the module as ever.
-void WaitForOutputRoom(Module& m);
-// While more than kCallerWindow bytes of text have not reached the caller, SendLine
-// waits (watching the carrier, the sysop's escape key and the caller's keys) so that
-// a key the caller types to stop a text comes while the text is still going out.
-inline constexpr size_t kCallerWindow = 768;
-void WaitForCallerToRead(Module& m);
-// Text on the local screen as a mirror of the call: always on a local call, on a
-// remote call only with viewCallerSwitch 1.
-void MirrorLocal(Module& m, std::string_view text);
-// A line straight to the caller and the mirror, without the checks of SendLine.
-void SendDirect(Module& m, std::string_view text);
-// True when the caller has sent a key not yet taken; TakeCallerKey takes one byte.
-// Line ends come as one carriage return: CR LF, CR NUL and a lone LF alike.
-bool CallerKeyWaiting(Module& m);
-std::string TakeCallerKey(Module& m);
-// The same for any line with its own type-ahead (the CB chat serves two callers).
-bool LineKeyWaiting(platform::Line* line, TypeAhead& ahead);
-std::string TakeLineKey(platform::Line* line, TypeAhead& ahead);
-// Sleeps until the caller or the local keyboard may have a key, or `seconds` pass.
-void WaitForCallerOrSysop(Module& m, double seconds);
-// The carrier test of a remote call; a lost carrier leaves the module.
-void CheckCarrier(Module& m);
-// The second line's ring test (answered through the line layer).
-void CheckSecondLineRing(Module& m);
 
 }  // namespace core

@@ -22,6 +22,14 @@ constexpr std::string_view kHeadlessArg = "--headless";
 
 }  // namespace
 
+void HandOver(Module&, std::string_view file, std::source_location where) {
+  throw HandOverSignal{HandOverTarget{std::string(file), true, int(where.line())}};
+}
+
+void RestartEntry(Module&, std::source_location where) {
+  throw HandOverSignal{HandOverTarget{std::string(kEntryProgram), false, int(where.line())}};
+}
+
 LineHooks& InstalledLineHooks() {
   static LineHooks hooks;
   return hooks;

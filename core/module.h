@@ -58,6 +58,14 @@ struct ProgramEnd : ControlSignal {
   int status = 0;
 };
 
+// Leaves the module for `file` in the board directory, keeping SessionState and
+// the lines. Does not return.
+[[noreturn]] void HandOver(Module& m, std::string_view file,
+                           std::source_location where = std::source_location::current());
+// Restarts the entry program without SessionState. Does not return.
+[[noreturn]] void RestartEntry(Module& m,
+                               std::source_location where = std::source_location::current());
+
 // What the line layer does for the console and supervision routines. Empty hooks
 // leave the lines as they are (a local board, or tests without a line layer).
 struct LineHooks {

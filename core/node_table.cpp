@@ -4,6 +4,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/node.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 
 namespace core {
@@ -103,7 +104,7 @@ void MarkNodeWaiting(Module& m) {
 }
 
 std::string NodeWorkDir(Module& m) {
-  const std::string& work = m.s.workDirectory();
+  const std::string& work = core::WorkDirectory(m.s);
   if (platform::NodeNumber() < 1) return work;
   std::string dir = work;
   if (!dir.empty() && dir.back() != '\\' && dir.back() != ':') dir += '\\';

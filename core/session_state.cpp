@@ -90,4 +90,36 @@ SessionState ParseSessionBlock(std::string_view block, std::string* extension) {
   return s;
 }
 
+namespace {
+
+// One run of USER.DEF lines that fills consecutive slots of one array.
+struct UserDefRun {
+  int firstLine, lastLine, firstSlot;
+  std::array<std::string, 17> SessionState::*text = nullptr;
+  std::array<int16_t, 17> SessionState::*value = nullptr;
+  std::array<int32_t, 17> SessionState::*count = nullptr;
+};
+
+constexpr UserDefRun kUserDefRuns[] = {
+    {2, 4, 1, &SessionState::userText},
+    {11, 21, 2, nullptr, &SessionState::userValue},
+    {22, 26, 3, nullptr, nullptr, &SessionState::timeValue},
+    {28, 30, 1, &SessionState::userInfo},
+    {31, 40, 1, nullptr, nullptr, &SessionState::userCount},
+};
+
+}  // namespace
+
+bool CopyUserDefField(SessionState& state, int line, const std::string& text, long number) {
+  for (const UserDefRun& run : kUserDefRuns) {
+    if (line < run.firstLine || line > run.lastLine) continue;
+    const size_t slot = size_t(run.firstSlot + line - run.firstLine);
+    if (run.text) (state.*run.text)[slot] = text;
+    else if (run.value) (state.*run.value)[slot] = int16_t(number);
+    else (state.*run.count)[slot] = int32_t(number);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace core

@@ -39,36 +39,7 @@ struct SessionState {
   int16_t& viewCallerSwitch() { return commandLevel[16]; }
   const int16_t& viewCallerSwitch() const { return commandLevel[16]; }
 
-  // systemText: SYSTEM.DEF lines 2 to 17, the board's name, the sysop's name and the
-  // board's folders (each a DOS path prefix ending in a backslash).
-  std::string& boardName() { return systemText[1]; }
-  const std::string& boardName() const { return systemText[1]; }
-  std::string& mailSignature() { return systemText[2]; }
-  const std::string& mailSignature() const { return systemText[2]; }
-  std::string& sysopFirstName() { return systemText[3]; }
-  const std::string& sysopFirstName() const { return systemText[3]; }
-  std::string& sysopLastName() { return systemText[4]; }
-  const std::string& sysopLastName() const { return systemText[4]; }
-  // "FIRST LAST", as callers address the sysop.
-  std::string sysopName() const { return systemText[3] + " " + systemText[4]; }
-  // File area `k` (5 to 16): the download areas and, among them, the folders below.
-  static constexpr int kFirstFileArea = 5, kLastFileArea = 16;
-  std::string& fileArea(int k) { return systemText[size_t(k)]; }
-  const std::string& fileArea(int k) const { return systemText[size_t(k)]; }
-  std::string& infoDirectory() { return systemText[6]; }
-  const std::string& infoDirectory() const { return systemText[6]; }
-  std::string& scriptureDirectory() { return systemText[10]; }
-  const std::string& scriptureDirectory() const { return systemText[10]; }
-  std::string& uploadDirectory() { return systemText[11]; }
-  const std::string& uploadDirectory() const { return systemText[11]; }
-  std::string& privateFileArea() { return systemText[13]; }
-  const std::string& privateFileArea() const { return systemText[13]; }
-  std::string& workDirectory() { return systemText[14]; }
-  const std::string& workDirectory() const { return systemText[14]; }
-  std::string& messageDirectory() { return systemText[15]; }
-  const std::string& messageDirectory() const { return systemText[15]; }
-  std::string& netMailDirectory() { return systemText[16]; }
-  const std::string& netMailDirectory() const { return systemText[16]; }
+  // systemText: SYSTEM.DEF's text lines, named in core/session_board.h.
 
   // userValue
   int16_t& userCode() { return userValue[1]; }
@@ -128,9 +99,12 @@ struct SessionState {
   std::string& genderClass() { return userText[16]; }
   const std::string& genderClass() const { return userText[16]; }
 
-  // userInfo
+  // userInfo. 5 to 11 and 13 to 15 are the message modules' (core/session_messages.h),
+  // and so are 1 and 2 once the caller is in them.
+  // The previous call's date; the editor's mode letter in the message modules.
   std::string& lastCallDate() { return userInfo[1]; }
   const std::string& lastCallDate() const { return userInfo[1]; }
+  // The next-action letter in the message modules.
   std::string& birthDate() { return userInfo[2]; }
   const std::string& birthDate() const { return userInfo[2]; }
   std::string& expiryDate() { return userInfo[3]; }
@@ -139,10 +113,13 @@ struct SessionState {
   const std::string& messageBaseName() const { return userInfo[4]; }
   std::string& privateMailMode() { return userInfo[12]; }
   const std::string& privateMailMode() const { return userInfo[12]; }
+  // No module of the board uses 15: the hand-over's test program carries a mark there.
+  std::string& unusedInfo15() { return userInfo[15]; }
   std::string& mailCommand() { return userInfo[16]; }
   const std::string& mailCommand() const { return userInfo[16]; }
 
-  // userCount
+  // userCount. From USER.DAT; while a message module has the call, 1 to 6 and 10 are
+  // its own (core/session_messages.h).
   int32_t& dropFlag() { return userCount[1]; }
   const int32_t& dropFlag() const { return userCount[1]; }
   int32_t& totalCalls() { return userCount[2]; }
@@ -161,8 +138,7 @@ struct SessionState {
   const int32_t& personalNotice() const { return userCount[8]; }
   int32_t& baudCode() { return userCount[9]; }
   const int32_t& baudCode() const { return userCount[9]; }
-  // From USER.DAT; while a message module (the reader, the editor, private mail) has
-  // the call, the same slot holds the open base's level: messageBaseLevel().
+  // The same slot holds the open base's level in the message modules.
   int32_t& forcedMacroMode() { return userCount[10]; }
   const int32_t& forcedMacroMode() const { return userCount[10]; }
   int32_t& lineSpeed() { return userCount[13]; }
@@ -170,26 +146,11 @@ struct SessionState {
   int32_t& savedPortNumber() { return userCount[15]; }
   const int32_t& savedPortNumber() const { return userCount[15]; }
 
-  // The message modules' contract: while the reader, the editor or private mail has
-  // the call, userCount 1 to 6 and 10 hold the open base's state and cross the
-  // hand-overs between them. Outside those modules the slots hold the USER.DAT
-  // counters named above.
-  int32_t& messageBaseCount() { return userCount[1]; }      // messages in the base
-  const int32_t& messageBaseCount() const { return userCount[1]; }
-  int32_t& messageGlobalFlag() { return userCount[2]; }     // a scan of every base
-  const int32_t& messageGlobalFlag() const { return userCount[2]; }
-  int32_t& messageReplyFlag() { return userCount[3]; }      // non-zero: the editor writes a reply
-  const int32_t& messageReplyFlag() const { return userCount[3]; }
-  int32_t& currentMessage() { return userCount[4]; }        // the message read or replied to
-  const int32_t& currentMessage() const { return userCount[4]; }
-  int32_t& messageSearchFlag() { return userCount[5]; }
-  const int32_t& messageSearchFlag() const { return userCount[5]; }
-  int32_t& messageSearchFirst() { return userCount[6]; }
-  const int32_t& messageSearchFirst() const { return userCount[6]; }
-  int32_t& messageBaseLevel() { return userCount[10]; }     // the open base's access level
-  const int32_t& messageBaseLevel() const { return userCount[10]; }
   int32_t& carrierLost() { return userCount[16]; }
   const int32_t& carrierLost() const { return userCount[16]; }
+  // 11, 12 and 14, which no module of the board uses: the hand-over's test program
+  // carries its marks there.
+  int32_t& unusedCount(int k) { return userCount[size_t(k)]; }
 
   // timeValue
   int32_t& dailyMinutes() { return timeValue[3]; }
@@ -223,6 +184,13 @@ struct SessionState {
 
   bool operator==(const SessionState&) const = default;
 };
+
+// The USER.DEF field lines that logon copies straight into a slot, by line number:
+// 2 to 4 into userText 1 to 3 (the names and the password), 11 to 21 into userValue
+// 2 to 12, 22 to 26 into timeValue 3 to 7, 28 to 30 into userInfo 1 to 3 (the
+// dates), 31 to 40 into userCount 1 to 10. A text slot takes `text`, a number slot
+// `number` in its width. False, and nothing stored, for every other line.
+bool CopyUserDefField(SessionState& state, int line, const std::string& text, long number);
 
 // The block as it crosses a hand-over: every slot in order, numbers little-endian
 // in their widths (int16 two bytes, int32 four), each string as a 16-bit length and

@@ -5,10 +5,11 @@
 #include <utility>
 
 #include "core/base/board_error.h"
-#include "core/console.h"
+#include "core/caller_line.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/platform/line.h"
 #include "core/platform/local_console.h"
 #include "core/user_record.h"
 
@@ -91,6 +92,65 @@ void TimeCheck(Module& m) {
   SendDirect(m, "Time Expired for this Call");
   SendDirect(m, "");
   HandOver(m, kGoodbyeModule);
+}
+
+void CheckPreLogonLimit(Module& m) {
+  if (m.options.preLogonLimit) m.options.preLogonLimit(m);
+}
+
+void CheckCallLimits(Module& m) {
+  if (m.options.timeCheck) TimeCheck(m);
+  CheckPreLogonLimit(m);
+}
+
+void CheckSecondLineRing(Module& m) {
+  if (m.s.secondLineState != 2 || m.answeringSecondLine) return;
+  bool ringing = m.lines.secondLineRinging ? m.lines.secondLineRinging(m)
+                                           : (m.secondLine && m.secondLine->Ring());
+  if (!ringing || !m.lines.secondLineRing) return;
+  struct Answering {
+    bool& flag;
+    ~Answering() { flag = false; }
+  } answering{m.answeringSecondLine = true};
+  m.lines.secondLineRing(m);
+}
+
+void SuperviseLine(Module& m) {
+  CheckCallLimits(m);
+  CheckSecondLineRing(m);
+}
+
+void AnswerSysopEscape(Module& m) {
+  if (m.options.onSysopEscape) {
+    m.options.onSysopEscape(m);
+  } else {
+    SysopInterrupt(m);
+  }
+}
+
+void GiveCallBack(Module& m) {
+  std::swap(m.s.portNumber(), m.s.savedPortNumber());
+  if (m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
+  m.console.Cls();
+  ShowStatusLine(m);
+  RedrawPrompt(m);
+}
+
+std::string PromptShownAgain(Module& m) {
+  if (m.lastPrompt.empty()) return "";
+  std::string text = m.lastPrompt + " ";
+  if (m.takingLine) text += m.options.passwordMode ? std::string(m.inputLine.size(), '*') : m.inputLine;
+  return text;
+}
+
+void RedrawPrompt(Module& m) {
+  const std::string text = PromptShownAgain(m);
+  if (text.empty()) return;
+  if (IsLocalCall(m)) {
+    m.console.Print(text);
+  } else {
+    SendDirectBytes(m, std::string(kLineEnd) + text, text);
+  }
 }
 
 void SysopInterrupt(Module& m) {
@@ -183,14 +243,6 @@ std::string DateText(Module& m) {
 std::string RecordDate(Module& m) {
   const platform::Date d = m.clock.Today();
   return DateYYMMDD(d.year, d.month, d.day);
-}
-
-void HandOver(Module&, std::string_view file, std::source_location where) {
-  throw HandOverSignal{HandOverTarget{std::string(file), true, int(where.line())}};
-}
-
-void RestartEntry(Module&, std::source_location where) {
-  throw HandOverSignal{HandOverTarget{std::string(kEntryProgram), false, int(where.line())}};
 }
 
 std::string ErrorStatusText(int code, int line) {

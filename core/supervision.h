@@ -1,5 +1,10 @@
 // Session supervision: starting a module, the call's time limit, the sysop's
-// interrupt menu, handing the call on, and the error log.
+// interrupt menu, the second line's ring, handing the call on, and the error log.
+//
+// The console routines ask supervision at fixed points (before each line, in key
+// waits); supervision never sends through SendLine itself. What it says to the
+// caller goes through the direct door of core/caller_line.h (SendDirect), and what
+// the sysop sees goes to the local screen.
 #pragma once
 
 #include <source_location>
@@ -29,17 +34,31 @@ std::string StatusLine(Module& m, std::string_view moduleName);
 // Ends the call with "Time Expired for this Call" when the minute of the day has
 // reached sessionEndMinute.
 void TimeCheck(Module& m);
+// The entry program's bound on the part of a call before the logon, where it runs.
+void CheckPreLogonLimit(Module& m);
+// The call's limits as the module's options have them: the time limit (where a
+// call time runs) and the bound before the logon. May not return.
+void CheckCallLimits(Module& m);
+// The second line's ring test: an armed line that rings is answered (which does
+// not come back when the second caller connects). The answer tells the first
+// caller through SendLine; while it does, this test does nothing.
+void CheckSecondLineRing(Module& m);
+// What SendLine asks before each line: the call's limits, then the ring.
+void SuperviseLine(Module& m);
 
 // The sysop's menu, opened by escape on the local keyboard during a remote call.
 void SysopInterrupt(Module& m);
-
-// Leaves the module for `file` in the board directory, keeping SessionState and
-// the lines. Does not return.
-[[noreturn]] void HandOver(Module& m, std::string_view file,
-                           std::source_location where = std::source_location::current());
-// Restarts the entry program without SessionState. Does not return.
-[[noreturn]] void RestartEntry(Module& m,
-                               std::source_location where = std::source_location::current());
+// The sysop's Escape, once taken from the keyboard: the module's own answer to it
+// (the entry program's), or the sysop's menu.
+void AnswerSysopEscape(Module& m);
+// The sysop gives a taken-over call back to the caller (escape at a local key
+// wait): the port, its speed, the status line and the open question again.
+void GiveCallBack(Module& m);
+// The last prompt (and the line typed so far at it) shown again on the side that
+// now has the call: after the sysop has taken the call over or given it back.
+void RedrawPrompt(Module& m);
+// That prompt and line as text ("" when no prompt was shown yet).
+std::string PromptShownAgain(Module& m);
 
 // The clock text "hh:mm:ss" and the date text "mm-dd-yyyy" of now.
 std::string TimeText(Module& m);

@@ -166,15 +166,8 @@ void loadUserRecord(const UserDef& def, const UserFile& users, long recordNumber
     const std::string field = r.Text(placed);
     const long number = r.Number(placed);
     if (n == 1) state.userCode() = int16_t(number);
-    else if (n >= 2 && n <= 4) state.userText[size_t(n - 1)] = RightTrim(field);
     else if (n == 6) state.homeBaseName() = RightTrim(field);
-    else if (n >= 11 && n <= 21) state.userValue[size_t(n - 9)] = int16_t(number);
-    else if (n >= 22 && n <= 26) state.timeValue[size_t(n - 19)] = int32_t(number);
     else if (n == 27) state.totalMinutes() = int32_t(number);
-    else if (n >= 28 && n <= 30) {
-      state.userInfo[size_t(n - 27)] = RightTrim(field);
-      if (n == 30) state.previousCallDate() = state.lastCallDate();
-    } else if (n >= 31 && n <= 40) state.userCount[size_t(n - 30)] = int32_t(number);
     else if (n == 41) state.genderClass() = field == "M" ? "Y" : "X";
     else if (n == 42) {
       if (field == "P") state.genderClass() = "P";
@@ -182,6 +175,8 @@ void loadUserRecord(const UserDef& def, const UserFile& users, long recordNumber
       state.macroMode() = int16_t(number);
       if (state.forcedMacroMode() > 1) state.macroMode() = int16_t(state.forcedMacroMode());
     } else if (n == 44) state.macroText() = RightTrim(field);
+    else if (CopyUserDefField(state, n, RightTrim(field), number) && n == 30)
+      state.previousCallDate() = state.lastCallDate();
   }
 }
 

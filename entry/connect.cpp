@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "entry/wick.h"
 
@@ -59,7 +60,7 @@ void ConnectHandling(Wick& w) {
   core::Send(m, "");
 
   // Mail programs announce themselves right after the connect.
-  const std::string signature = core::Left(m.s.mailSignature(), 10);
+  const std::string signature = core::Left(core::MailSignature(m.s), 10);
   // A mail program starts at once: what it sent in the second the answer waited
   // came in with the modem's connect reply.
   std::string received = CallerBytesAfterConnect(port.modemReply);

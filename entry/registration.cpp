@@ -9,6 +9,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
 #include "core/user_record.h"
 #include "entry/logon.h"
 #include "entry/screening.h"
@@ -59,8 +60,8 @@ bool NameTaken(core::Module& m, std::string_view first, std::string_view last) {
   if (!m.files.Exists("USER.DAT")) return false;
   const std::string all = core::UserFile(m.files).ReadAllBytes();
   if (all.size() < core::kUserRecordLength) return false;
-  if (core::AsStored(first, core::kNameWidth) == core::AsStored(m.s.sysopFirstName(), core::kNameWidth) &&
-      core::AsStored(last, core::kNameWidth) == core::AsStored(m.s.sysopLastName(), core::kNameWidth))
+  if (core::AsStored(first, core::kNameWidth) == core::AsStored(core::SysopFirstName(m.s), core::kNameWidth) &&
+      core::AsStored(last, core::kNameWidth) == core::AsStored(core::SysopLastName(m.s), core::kNameWidth))
     return true;
   for (size_t at = 0; at + core::kUserRecordLength <= all.size(); at += core::kUserRecordLength) {
     std::string_view r = std::string_view(all).substr(at, core::kUserRecordLength);

@@ -7,6 +7,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/file_replace.h"
+#include "core/session_board.h"
 
 namespace entry {
 
@@ -24,7 +25,8 @@ SystemDefRead ReadSystemDef(const platform::DosFiles& files, core::SessionState&
   }
   try {
     s.portNumber() = core::Whole<int32_t>(in->InputNumber());
-    for (int i = 1; i <= 16; ++i) s.systemText[size_t(i)] = in->LineInput();
+    for (int line = core::kFirstSystemTextLine; line <= core::kLastSystemTextLine; ++line)
+      core::SystemDefText(s, line) = in->LineInput();
     for (int i = 1; i <= 16; ++i) s.commandLevel[size_t(i)] = core::Whole<int16_t>(in->InputNumber());
     s.timeValue[1] = core::Whole<int32_t>(in->InputNumber());
     s.timeValue[2] = core::Whole<int32_t>(in->InputNumber());
@@ -62,8 +64,8 @@ bool NameTheSysop(const platform::DosFiles& files, core::SessionState& s, std::s
     out.Close();
   }
   platform::ReplaceFile(files, "SYSTEM.$$$", "SYSTEM.DEF");
-  s.sysopFirstName() = std::string(first);
-  s.sysopLastName() = std::string(last);
+  core::SysopFirstName(s) = std::string(first);
+  core::SysopLastName(s) = std::string(last);
   return true;
 }
 

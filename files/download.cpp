@@ -7,6 +7,7 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
 #include "core/run_program.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
 #include "files/transfer_log.h"
@@ -119,7 +120,7 @@ AreaNext Transfer(Module& m, FileVisit& v, const std::string& file, const std::s
   core::Send(m, s.attrNormal() + "You have Downloaded" + s.attr(7) + core::Signed(count) + s.attrNormal() +
                     " files, Transfer complete!");
   core::Send(m, "");
-  core::Send(m, "***  " + s.boardName() + "  24Hrs  ***");
+  core::Send(m, "***  " + core::BoardName(s) + "  24Hrs  ***");
   core::Send(m, s.attrNormal());
   m.lineCount = 0;
   core::Send(m, "");

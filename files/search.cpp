@@ -5,6 +5,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "files/transfer_log.h"
 #include "files/wfiles.h"
@@ -29,7 +30,7 @@ std::optional<std::string> OwnPrivateFile(Module& m, const std::string& pattern)
   for (const std::string& n : OwnPrivateFiles(m))
     if (platform::MatchDosPattern(pattern, n)) found.push_back(n);
   if (found.size() != 1) return std::nullopt;
-  return m.s.privateFileArea() + found[0];
+  return core::PrivateFileArea(m.s) + found[0];
 }
 
 void SendPart(Module& m, std::string_view text) { core::Prompt(m, text); }
@@ -52,13 +53,13 @@ std::vector<int> AreasInReach(Module& m) {
   int first = sysop ? kFirstArea : kFirstArea + 1;
   int last = sysop ? kLastArea : std::min(kLastArea, kFirstArea + s.fileXferGrant());
   for (int k = first; k <= last; ++k) {
-    const std::string& area = s.fileArea(k);
+    const std::string& area = core::FileArea(s, k);
     if (area.empty()) continue;  // a blank area is no area
     // The board's working files are nobody's download; the holding area's private and
     // unreviewed uploads are the sysop's (an addressee reaches their own through the
     // private-files log).
-    if (m.files.IsWithin(area, s.workDirectory())) continue;
-    if (!sysop && m.files.IsWithin(area, s.privateFileArea())) continue;
+    if (m.files.IsWithin(area, core::WorkDirectory(s))) continue;
+    if (!sysop && m.files.IsWithin(area, core::PrivateFileArea(s))) continue;
     areas.push_back(k);
   }
   return areas;
@@ -67,7 +68,7 @@ std::vector<int> AreasInReach(Module& m) {
 std::vector<std::string> OwnPrivateFiles(Module& m) {
   auto& s = m.s;
   std::vector<std::string> names;
-  const std::string& holding = s.privateFileArea();
+  const std::string& holding = core::PrivateFileArea(s);
   if (s.userRecordNumber() <= 0 || holding.empty() || !m.files.Exists(TransferLogName(kPrivateUploadLog)))
     return names;
   platform::RecordFile log(m.files, TransferLogName(kPrivateUploadLog), kTransferLogRecordLength,
@@ -93,7 +94,7 @@ AreaNext SearchDownloadAreas(Module& m, FileVisit& v, const std::string& typed) 
   core::Send(m, "");
   core::Send(m, s.attr(10) + "Searching Directories");
   for (int k : AreasInReach(m)) {
-    const std::string& area = s.fileArea(k);
+    const std::string& area = core::FileArea(s, k);
     SendPart(m, area + s.attrNormal());
     if (auto names = Match(m, area + typed); names.size() == 1) return Download(m, v, area + names[0], typed);
     for (int j = 1; j <= grant; ++j) {
@@ -115,7 +116,7 @@ AreaNext SearchDownloadAreas(Module& m, FileVisit& v, const std::string& typed) 
   const std::string pattern = base + ".*";
   bool queued = false;
   for (int k : AreasInReach(m)) {
-    const std::string& area = s.fileArea(k);
+    const std::string& area = core::FileArea(s, k);
     if (auto names = Match(m, area + pattern); names.size() == 1) return Download(m, v, area + names[0], base);
     for (int j = 1; j <= grant; ++j) {
       const std::string dir = area + core::Bare(j) + "\\";

@@ -4,6 +4,7 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
 #include "core/platform/scratch_folder.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
 #include "files/transfer_log.h"
@@ -68,13 +69,13 @@ void MoveFile(Module& m, const std::string& from, const std::string& name) {
   core::Send(m, "Directory" + s.attr(8));
   for (int k = 5; k <= 16; ++k)
     core::Send(m, s.attrNormal() + "(" + s.attr(7) + core::Signed(k) + s.attrNormal() + " ) " + s.attr(8) +
-                      s.fileArea(k) + s.attrNormal());
+                      core::FileArea(s, k) + s.attrNormal());
   core::Send(m, "");
   core::Prompt(m, s.attrNormal() + "Choose Directory Number: " + s.attr(7));
   core::LineInput(m);
   const long k = long(core::ValInt(m.inputLine));
-  const std::string to = k >= 5 && k <= 16 ? s.fileArea(k) + name : "";
-  if (to.empty() || s.fileArea(k).empty() || m.files.Exists(to)) {
+  const std::string to = k >= 5 && k <= 16 ? core::FileArea(s, k) + name : "";
+  if (to.empty() || core::FileArea(s, k).empty() || m.files.Exists(to)) {
     core::Send(m, s.attrNormal() + "none chosen");
     return;
   }
@@ -174,16 +175,16 @@ AreaNext Upload(Module& m, FileVisit& v) {
     }
     word = kUploadLog;
     if (s.fileXferGrant() < 5) {
-      dir = s.privateFileArea();
+      dir = core::PrivateFileArea(s);
     } else {
       core::Prompt(m, s.attr(11) + "Send to PRIVATE area?");
       core::AskYesNo(m);
       if (m.key == "Y") {
-        dir = s.privateFileArea();
+        dir = core::PrivateFileArea(s);
         word = kPrivateUploadLog;
         if (s.portNumber() == 0) return AreaNext::kMenu;
       } else {
-        dir = s.uploadDirectory();
+        dir = core::UploadDirectory(s);
       }
     }
     if (m.files.Exists(dir + name)) {
@@ -214,7 +215,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
   // The receiver runs in an empty folder of the upload's own: whatever it makes there
   // (paths, links, hidden or other names, a file cut off by a lost carrier) never
   // reaches the areas, and the folder goes with everything not taken out of it.
-  platform::ScratchFolder folder(m.files, s.workDirectory(), 'U');
+  platform::ScratchFolder folder(m.files, core::WorkDirectory(s), 'U');
   parts.receiveInto = folder.dosName();
   const bool ran = RunTransfer(m, v, protocol, false, parts, {});
   core::ReprogramPort(m);
@@ -238,7 +239,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
   core::Send(m, "You have uploaded" + core::Signed(before + long(received.size())) +
                     " files, Thank you for the Upload!");
   core::Send(m, "");
-  core::Send(m, "***  " + s.boardName() + "  24Hrs  ***");
+  core::Send(m, "***  " + core::BoardName(s) + "  24Hrs  ***");
   core::Send(m, s.attrNormal());
   m.console.Cls();
   m.lineCount = 0;

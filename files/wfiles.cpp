@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 
 namespace files {
@@ -23,7 +24,7 @@ AreaStyle MakeStyle(bool uploads) {
 
 // The free kilobytes of the public upload directory's drive.
 std::string FreeKilobytes(Module& m) {
-  const std::string& uploads = m.s.uploadDirectory();
+  const std::string& uploads = core::UploadDirectory(m.s);
   const std::string drive = uploads.size() >= 2 && uploads[1] == ':' ? uploads.substr(0, 2) : uploads;
   return core::Bare(core::RoundHalfEven(double(m.files.FreeSpace(drive)) / 1024.0));
 }

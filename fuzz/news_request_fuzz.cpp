@@ -6,6 +6,7 @@
 #include "files/news/news.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/dialogue.h"
+#include "core/session_board.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Kept for the whole run and removed with its folder at exit.
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     made->dir.Write("INFO/NEWS.TXT", "The news.\r\n");
     made->dir.Write("INFO/1/HYMNS.TXT", "A hymn.\r\n");
     made->dir.Write("SECRET.TXT", "not for callers\r\n");
-    made->state.infoDirectory() = "INFO\\";
+    core::InfoDirectory(made->state) = "INFO\\";
     made->state.expertMode() = 1;
     made->state.fileXferGrant() = 2;
     return made;

@@ -35,7 +35,6 @@ BoardLink::BoardLink(int fd, Terminal terminal) : fd_(fd), terminal_(std::move(t
 
 BoardLink::~BoardLink() {
   if (telnet_) telnet_free(telnet_);
-  if (fd_ >= 0) close(fd_);
 }
 
 void BoardLink::OnEvent(telnet_t*, telnet_event_t* ev, void* self) {
@@ -107,22 +106,18 @@ int ConnectTo(const std::string& host, int port) {
     errno = EHOSTUNREACH;
     return -1;
   }
-  int fd = -1;
-  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
-    fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
-    if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-      close(fd);
-      fd = -1;
-    }
+  platform::UniqueFd fd;
+  for (addrinfo* a = found; a && !fd; a = a->ai_next) {
+    fd.reset(socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+    if (fd && connect(fd.get(), a->ai_addr, a->ai_addrlen) != 0) fd.reset();
   }
   freeaddrinfo(found);
-  if (fd >= 0) {
+  if (fd) {
     const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
   }
-  return fd;
+  return fd.release();
 }
 
 bool ReadSome(int fd, std::string& into) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/unique_fd.h"
+
 struct telnet_t;
 union telnet_event_t;
 
@@ -27,7 +29,7 @@ class BoardLink {
   BoardLink(const BoardLink&) = delete;
   BoardLink& operator=(const BoardLink&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // The caller's bytes, to go to the board (escaped); queued in `toBoard`.
   void FromCaller(std::string_view bytes);
   // Bytes read from the board: the caller's part of them is appended to `toCaller`,
@@ -43,7 +45,7 @@ class BoardLink {
   static void OnEvent(telnet_t*, telnet_event_t* ev, void* self);
   void SendWindow();
 
-  int fd_;
+  platform::UniqueFd fd_;
   Terminal terminal_;
   telnet_t* telnet_ = nullptr;
   std::string* toCaller_ = nullptr;

@@ -46,23 +46,21 @@ int ServeSsh(int listenFd, const std::string& key, const gateway::BoardOpener& o
   int callers = 0;
   for (;;) {
     while (waitpid(-1, nullptr, WNOHANG) > 0) --callers;
-    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
+    platform::UniqueFd fd(accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!fd) {
       if (errno != EINTR && errno != ECONNABORTED) sleep(1);
       continue;
     }
-    if (callers >= kMostCallers) {
-      close(fd);
-      continue;
-    }
+    if (callers >= kMostCallers) continue;  // and closed
     const pid_t pid = fork();
     if (pid == 0) {
+      // The caller's process: the listener is not its own, the connection goes to
+      // the SSH session, which closes it.
       close(listenFd);
-      gateway::ServeSshCaller(fd, key, openBoard);
+      gateway::ServeSshCaller(fd.release(), key, openBoard);
       _exit(0);
     }
     if (pid > 0) ++callers;
-    close(fd);
   }
 }
 
@@ -107,14 +105,10 @@ int main(int argc, char** argv) {
       openBoard = [hand] {
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
-        fcntl(pair[0], F_SETFL, O_NONBLOCK);
-        const bool passed = platform::SendDescriptor(hand, pair[1]);
-        close(pair[1]);
-        if (!passed) {
-          close(pair[0]);
-          return -1;
-        }
-        return pair[0];
+        platform::UniqueFd ours(pair[0]), theirs(pair[1]);
+        fcntl(ours.get(), F_SETFL, O_NONBLOCK);
+        if (!platform::SendDescriptor(hand, theirs.get())) return -1;
+        return ours.release();
       };
     } else {
       const auto [boardHost, boardPort] = gateway::SplitAddress(boardAddress);
@@ -123,9 +117,9 @@ int main(int argc, char** argv) {
     const auto [host, port] = gateway::SplitAddress(args[1]);
     if (kind == "ssh") {
       gateway::EnsureHostKey(key);
-      const int listenFd = gateway::ListenOn(host, port);
-      tell("P" + std::to_string(platform::LocalPort(listenFd)));
-      return ServeSsh(listenFd, key, openBoard);
+      const platform::UniqueFd listenFd = gateway::ListenOn(host, port);
+      tell("P" + std::to_string(platform::LocalPort(listenFd.get())));
+      return ServeSsh(listenFd.get(), key, openBoard);
     }
     return gateway::ServeWeb(host, port, page, openBoard, tell);
   } catch (const std::exception& e) {

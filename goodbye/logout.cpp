@@ -9,6 +9,7 @@
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
 #include "core/serial_port.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
 #include "goodbye/call_booking.h"
@@ -48,7 +49,7 @@ void Farewell(Module& m, int connect) {
   if (m.s.userRecordNumber() == 0) {
     m.centerFlag = 0;
     for (const std::string& line : {std::string(), std::string("Thank you for calling"), std::string(),
-                                    m.s.boardName(), std::string(), std::string("Please call again")})
+                                    core::BoardName(m.s), std::string(), std::string("Please call again")})
       core::Send(m, line);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
+#include "core/session_messages.h"
 #include "core/session_state.h"
 
 namespace messages {
@@ -119,15 +120,15 @@ std::vector<BaseEntry> AllEntries(platform::DosFiles& files) {
 
 void TakeOverEntry(core::SessionState& state, const BaseEntry& entry) {
   if (entry.isDirectory()) {
-    state.userInfo[11] = entry.name;
-    state.userInfo[9] += entry.name + "\\";
+    core::SectionName(state) = entry.name;
+    core::DirectoryPath(state) += entry.name + "\\";
     state.messageBaseName() = "   ";
     return;
   }
   state.messageBaseName() = entry.name;
-  state.messageBaseLevel() = static_cast<int32_t>(entry.level);
-  state.userInfo[14] = entry.restriction;
-  state.userInfo[10] = entry.coSysop;
+  core::MessageBaseLevel(state) = static_cast<int32_t>(entry.level);
+  core::BaseRestriction(state) = entry.restriction;
+  core::CoSysop(state) = entry.coSysop;
 }
 
 }  // namespace messages

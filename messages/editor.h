@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/module.h"
+#include "core/session_messages.h"
 
 namespace messages::editor {
 
@@ -41,7 +42,7 @@ struct Editor {
   bool precise = false;  // precise formatting of an upload or a file read
   long lastShown = 0;    // the message of the last Review or Quote; 0 = userCount(4)
   long quoteStart = 0, quoteEnd = 0;
-  bool replyFlag() const { return m.s.messageReplyFlag() != 0; }
+  bool replyFlag() const { return core::MessageReplyFlag(m.s) != 0; }
 };
 
 // The module facts of WENTRY.OVL.

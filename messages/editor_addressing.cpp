@@ -6,6 +6,8 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
+#include "core/session_messages.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
 #include "messages/editor.h"
@@ -27,7 +29,7 @@ std::string Stamp(core::Module& m) {
 
 // The preset addressee of a reply: "FIRST LAST,N".
 void TakePreset(Editor& e) {
-  const std::string to = core::RightTrim(e.m.s.userInfo[5]);
+  const std::string to = core::RightTrim(core::ReplyAddressee(e.m.s));
   e.draft.to = to;
   size_t comma = to.find(',');
   e.draft.addresseeNumber = comma == std::string::npos ? 0 : long(core::ValInt(to.substr(comma + 1)));
@@ -80,7 +82,7 @@ bool LookUpAddressee(Editor& e, const std::string& answer, long defaultNumber) {
     first = core::RightTrim(found->user.firstName());
     last = core::RightTrim(found->user.lastName());
     const std::string home = core::RightTrim(found->user.homeBaseName());
-    if (m.s.messageBaseLevel() > found->user.accessLevel()) {
+    if (core::MessageBaseLevel(m.s) > found->user.accessLevel()) {
       notice = "User cannot access this message base";
     } else if (e.mode != Mode::kPrivateMail && !home.empty() && home != BaseName(e)) {
       notice = home + " is users home message base";
@@ -109,11 +111,11 @@ bool Addressing(Editor& e) {
   if (s.expertMode() == 0) core::Send(m, s.attr(7));
   // A new message never answers another. Under a restriction that names the
   // addressee, the addressee stays; the message is still no reply.
-  const bool newMessage = s.userInfo[2] == "E";
-  const bool forcedAddressee = newMessage && AddresseeForced(s) && !s.userInfo[5].empty();
+  const bool newMessage = core::NextAction(s) == "E";
+  const bool forcedAddressee = newMessage && AddresseeForced(s) && !core::ReplyAddressee(s).empty();
   if (newMessage) {
-    s.messageReplyFlag() = 0;
-    if (!forcedAddressee) s.userInfo[5].clear();
+    core::MessageReplyFlag(s) = 0;
+    if (!forcedAddressee) core::ReplyAddressee(s).clear();
   }
   core::Send(m, s.attr(11) + "Message will be stored in: " + BaseName(e));
   core::Send(m, "");
@@ -125,7 +127,7 @@ bool Addressing(Editor& e) {
   const bool privateMail = e.mode == Mode::kPrivateMail;
   for (;;) {
     if (privateMail) {
-      core::Prompt(m, s.attr(11) + "To (CR = " + s.sysopName() +
+      core::Prompt(m, s.attr(11) + "To (CR = " + core::SysopName(s) +
                           " Sysop): " + s.attr(8));
     } else {
       core::Prompt(m, s.attr(11) + "To (RETURN for all): " + s.attr(12));
@@ -133,7 +135,7 @@ bool Addressing(Editor& e) {
     core::LineInput(m);
     std::string answer = core::Upper(m.inputLine);
     if (answer.empty() && privateMail)
-      return LookUpAddressee(e, s.sysopName(), 1);
+      return LookUpAddressee(e, core::SysopName(s), 1);
     if (answer.empty()) {
       e.draft.to = "*ALL*";
       e.draft.addresseeLastName = "*ALL*";
@@ -163,7 +165,7 @@ bool AskSubject(Editor& e) {
       return false;
     }
     e.draft.subject = m.inputLine;
-    s.userInfo[6] = e.replyFlag() ? "#" + core::Signed(s.currentMessage()) + " " : std::string();
+    core::ReplyReference(s) = e.replyFlag() ? "#" + core::Signed(core::CurrentMessage(s)) + " " : std::string();
     return true;
   }
 }

@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/local_console.h"
+#include "core/session_board.h"
 #include "messages/editor.h"
 #include "messages/message_records.h"
 #include "scripture/scripture_reader.h"
@@ -32,7 +33,7 @@ void Ask(core::Module& m, const std::string& text) {
 class ScriptureCommand {
  public:
   explicit ScriptureCommand(Editor& e)
-      : e_(e), m_(e.m), sf_(m_.files, m_.s.scriptureDirectory(), [this](const std::string& line) {
+      : e_(e), m_(e.m), sf_(m_.files, core::ScriptureDirectory(m_.s), [this](const std::string& line) {
           Say(m_, line);
         }) {}
 

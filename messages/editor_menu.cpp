@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
+#include "core/session_messages.h"
 #include "core/supervision.h"
 #include "messages/editor.h"
 #include "messages/message_records.h"
@@ -30,7 +31,7 @@ long Number(const std::string& answer) { return long(core::ValInt(answer)); }
 
 // The message the Review and Quote and scripture commands start from.
 void DefaultMessage(core::SessionState& s) {
-  if (s.currentMessage() == 0) s.currentMessage() = s.messageBaseCount();
+  if (core::CurrentMessage(s) == 0) core::CurrentMessage(s) = core::MessageBaseCount(s);
 }
 
 }  // namespace

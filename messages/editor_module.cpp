@@ -7,6 +7,8 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
+#include "core/session_board.h"
+#include "core/session_messages.h"
 #include "core/supervision.h"
 #include "messages/editor.h"
 
@@ -19,8 +21,8 @@ using core::kPrivateMailModule;
 using core::kReaderModule;
 
 Mode ModeOf(const core::SessionState& s) {
-  if (s.userInfo[1] == "P") return Mode::kPrivateMail;
-  if (s.userInfo[1] == "V") return Mode::kWitness;
+  if (core::EditorMode(s) == "P") return Mode::kPrivateMail;
+  if (core::EditorMode(s) == "V") return Mode::kWitness;
   return Mode::kPublic;
 }
 
@@ -120,20 +122,20 @@ bool PostingAllowed(Editor& e) {
   if (e.mode == Mode::kPublic && !forcedMode &&
       (core::Trim(BaseName(e)).empty() || core::RightTrim(BaseName(e)) == "INDEX"))
     return Refuse(e, "No message base chosen - choose one in the message menu first.", 2);
-  const std::string sysop = s.sysopName();
+  const std::string sysop = core::SysopName(s);
   switch (s.macroMode()) {
     case 3:
       return Refuse(e, "Restricted - no Posting Mail or Messages!", 2);
     case 4:
-      s.userInfo[1] = "P";
-      s.userInfo[5] = sysop + ",1";
+      core::EditorMode(s) = "P";
+      core::ReplyAddressee(s) = sysop + ",1";
       core::Send(e.m, "Restricted to Private MAIL - to Sysop!");
       break;
     case 5:
       if (!InPrivateMailBase(e)) return Refuse(e, "Restricted - no Posting Public Messages!", 2);
       break;
     case 6:
-      s.userInfo[1] = "P";
+      core::EditorMode(s) = "P";
       core::Send(e.m, "Restricted to Private MAIL");
       e.m.clock.Pause(2);
       break;
@@ -146,8 +148,8 @@ bool PostingAllowed(Editor& e) {
       break;
     }
     case 8:
-      s.userInfo[1] = "V";
-      s.userInfo[5] = "**Restricted**";
+      core::EditorMode(s) = "V";
+      core::ReplyAddressee(s) = "**Restricted**";
       core::Send(e.m, "Message subject to review");
       e.m.clock.Pause(2);
       break;
@@ -174,7 +176,7 @@ void EnterMessage(core::Module& m) {
   if (!PostingAllowed(e)) Leave(e);
 
   core::SessionState& s = m.s;
-  if (!s.userInfo[5].empty()) s.messageReplyFlag() = 1;
+  if (!core::ReplyAddressee(s).empty()) core::MessageReplyFlag(s) = 1;
   if (e.mode == Mode::kWitness) BaseName(e) = kWitnessBase;
   if (e.mode == Mode::kPrivateMail) BaseName(e) = kPrivateMailBase;
   m.errorText = " " + BaseName(e);

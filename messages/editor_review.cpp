@@ -7,6 +7,8 @@
 
 #include "core/console.h"
 #include "core/base/numbers.h"
+#include "core/session_board.h"
+#include "core/session_messages.h"
 #include "messages/editor.h"
 #include "messages/message_base.h"
 #include "messages/message_records.h"
@@ -150,8 +152,8 @@ void ReviewMessage(Editor& e, bool quote) {
   core::SessionState& s = m.s;
   long wanted = e.lastShown;
   if (!quote && e.mode == Mode::kPublic) {
-    core::Prompt(m, s.attr(11) + "Review msg (+-) #" + s.attr(7) + core::Signed(s.currentMessage()) +
-                        s.attr(11) + " of" + s.attr(7) + core::Signed(s.messageBaseCount()) +
+    core::Prompt(m, s.attr(11) + "Review msg (+-) #" + s.attr(7) + core::Signed(core::CurrentMessage(s)) +
+                        s.attr(11) + " of" + s.attr(7) + core::Signed(core::MessageBaseCount(s)) +
                         s.attr(11));
     core::LineInput(m);
     if (m.inputLine == "+") {
@@ -162,14 +164,14 @@ void ReviewMessage(Editor& e, bool quote) {
       wanted = long(core::ValInt(m.inputLine));
     }
   }
-  long n = wanted == 0 ? s.currentMessage() : wanted;
+  long n = wanted == 0 ? core::CurrentMessage(s) : wanted;
 
-  auto base = OpenBase(m.files, s.messageDirectory(), BaseName(e), s.messageBaseLevel(),
+  auto base = OpenBase(m.files, core::MessageDirectory(s), BaseName(e), core::MessageBaseLevel(s),
                        RepairVariant::kEditor, [&] {
                          core::Send(m, s.attrNormal() + "Please wait....loading message index");
                        });
-  s.messageBaseCount() = base->count();
-  s.messageBaseLevel() = base->level();
+  core::MessageBaseCount(s) = base->count();
+  core::MessageBaseLevel(s) = base->level();
   MessageHeader h;
   if (!MayShow(e, *base, n, h)) return;
   e.lastShown = n;

@@ -5,6 +5,8 @@
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
+#include "core/session_board.h"
+#include "core/session_messages.h"
 #include "messages/append_message.h"
 #include "messages/editor.h"
 
@@ -21,23 +23,23 @@ bool SaveMessage(Editor& e) {
   message.stamp = d.stamp;
   message.to = d.to;
   message.from = d.from;
-  message.replyReference = s.userInfo[6];
+  message.replyReference = core::ReplyReference(s);
   message.subject = d.subject;
   message.addresseeNumber = d.addresseeNumber;
   message.addresseeLastName = d.addresseeLastName;
   message.senderLastName = s.lastName();
   message.senderCode = s.userCode();
-  message.directoryPath = s.userInfo[9];
-  message.restriction = s.userInfo[14];
-  message.networkName = core::Mid(s.mailSignature(), 11);
+  message.directoryPath = core::DirectoryPath(s);
+  message.restriction = core::BaseRestriction(s);
+  message.networkName = core::Mid(core::MailSignature(s), 11);
   message.noticeDate = core::DateYYMMDD(today.year, today.month, today.day);
   message.lines = d.lines;
 
   // The private-mail and witness bases are not the base the caller came from: their
   // level is their own, and a new one starts at 0.
-  long level = e.mode == Mode::kPublic ? s.messageBaseLevel() : 0;
+  long level = e.mode == Mode::kPublic ? core::MessageBaseLevel(s) : 0;
   try {
-    AppendMessage(m.files, MessageDirs{s.messageDirectory(), s.netMailDirectory()}, BaseName(e), level,
+    AppendMessage(m.files, MessageDirs{core::MessageDirectory(s), core::NetMailDirectory(s)}, BaseName(e), level,
                   message, [&] {
                     core::Send(m, s.attrNormal() + "Please wait....loading message index");
                   });

@@ -6,6 +6,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
 #include "messages/editor.h"
 #include "messages/message_records.h"
 
@@ -225,7 +226,7 @@ void ReadFileIntoMessage(Editor& e) {
   core::Prompt(m, m.s.attr(12) + "Enter Filename to Read into message");
   core::LineInput(m);
   const std::string name = core::Upper(m.inputLine);
-  const std::string path = m.s.privateFileArea() + name;
+  const std::string path = core::PrivateFileArea(m.s) + name;
   if (!PlainFileName(name) || !m.files.Exists(path) || m.files.IsDirectory(path) ||
       m.files.FileLength(path) == 0) {
     core::Send(m, name + " Not found");

@@ -51,17 +51,17 @@ void ListCatalogue(Session& r, bool descriptions) {
     core::Send(m, MenuBanner(r));
     core::Send(m, "");
   }
-  if (DirectoryPath(r.s).empty()) {
+  if (core::DirectoryPath(r.s).empty()) {
     r.s.messageBaseName().clear();
     core::Send(m, "Path=\\");
   } else {
-    core::Send(m, "Path=" + DirectoryPath(r.s));
+    core::Send(m, "Path=" + core::DirectoryPath(r.s));
   }
   core::Send(m, "");
   LeaveWhenCatalogueMissing(r);
   bool full = !expert || descriptions;
   std::string line;
-  for (const BaseEntry& e : ListSection(m.files, Section(r.s))) {
+  for (const BaseEntry& e : ListSection(m.files, core::SectionName(r.s))) {
     if (!Listed(r, e)) continue;
     if (full) {
       core::Send(m, EntryLabel(r, e) + e.description);
@@ -77,8 +77,8 @@ void ListCatalogue(Session& r, bool descriptions) {
 }
 
 void ToTop(Session& r) {
-  Section(r.s) = std::string(kTopSection);
-  DirectoryPath(r.s).clear();
+  core::SectionName(r.s) = std::string(kTopSection);
+  core::DirectoryPath(r.s).clear();
   r.s.messageBaseName().clear();
 }
 
@@ -102,7 +102,7 @@ std::optional<Next> Interpret(Session& r, std::string answer) {
   core::Module& m = r.m;
   if (!answer.empty() && answer.back() == '.') {
     // Up one level: the parent's path from the top, as if typed.
-    std::vector<std::string> names = PathNames(DirectoryPath(r.s));
+    std::vector<std::string> names = PathNames(core::DirectoryPath(r.s));
     if (!names.empty()) names.pop_back();
     answer = "\\";
     for (size_t i = 0; i < names.size(); ++i) answer += (i ? "\\" : "") + names[i];
@@ -119,11 +119,11 @@ std::optional<Next> Interpret(Session& r, std::string answer) {
   std::vector<std::string> names = PathNames(answer);
   if (names.empty()) return Next::kCatalogue;
   for (const std::string& name : names) {
-    FindResult found = FindEntry(m.files, Section(r.s), name, r.s.accessLevel(), r.s.genderClass());
+    FindResult found = FindEntry(m.files, core::SectionName(r.s), name, r.s.accessLevel(), r.s.genderClass());
     if (found.catalogueMissing) core::HandOver(m, core::kGoodbyeModule);
     if (!found.entry || Reserved(*found.entry)) {
       core::Send(m, "Non-existant message base!");
-      if (!DirectoryPath(r.s).empty()) core::Send(m, "Enter a '\\' for the Top Directory.");
+      if (!core::DirectoryPath(r.s).empty()) core::Send(m, "Enter a '\\' for the Top Directory.");
       return std::nullopt;
     }
     TakeOverEntry(r.s, *found.entry);
@@ -144,7 +144,7 @@ bool BaseChoosable(Session& r) {
   auto open = [&](const BaseEntry& e) { return MayEnter(e, r.s.accessLevel(), r.s.genderClass()); };
   // The global read offers every base open to the caller wherever it stands; a reply
   // made there comes back to it.
-  if (NextAction(r.s) == "G") {
+  if (core::NextAction(r.s) == "G") {
     for (const BaseEntry& e : AllEntries(files))
       if (e.isBase() && e.name == stem && open(e) && !Reserved(e)) return true;
   }

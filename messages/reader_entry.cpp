@@ -74,10 +74,10 @@ long TakeNewMessageCount(Session& r) {
 // The notices addressed to the caller, newest first, as many as the count says.
 void ListNewMessages(Session& r, long count) {
   Module& m = r.m;
-  NoticeFile notices(m.files, MessageDir(r.s));
+  NoticeFile notices(m.files, core::MessageDirectory(r.s));
   core::Send(m, "You have" + core::Signed(count) +
                     " NEW messages waiting in the following Message Bases");
-  NoticeTargets targets(m.files, MessageDir(r.s));
+  NoticeTargets targets(m.files, core::MessageDirectory(r.s));
   long shown = 0;
   NoticesNewestFirst(notices, notices.LastRecord(), [&](long, const NewMessageNotice& n) {
     if (n.addressee() != r.s.userRecordNumber() || !targets.Exists(n)) return true;
@@ -120,7 +120,7 @@ bool GlobalOffer(Session& r) {
 Next ModuleEntry(Session& r) {
   Module& m = r.m;
   CloseBase(r);
-  Section(r.s) = std::string(kTopSection);
+  core::SectionName(r.s) = std::string(kTopSection);
   core::Send(m, r.s.termCode5());
   if (r.s.userRecordNumber() == 0) return Next::kCatalogue;
   long count = TakeNewMessageCount(r);
@@ -130,18 +130,18 @@ Next ModuleEntry(Session& r) {
   // notices, one behind a closed directory) is not opened.
   if (!CurrentStem(r).empty() && !BaseChoosable(r)) {
     r.s.messageBaseName().clear();
-    NextAction(r.s).clear();
+    core::NextAction(r.s).clear();
   }
   if (CurrentStem(r).empty()) {
-    DirectoryPath(r.s).clear();
-    Section(r.s) = std::string(kTopSection);
+    core::DirectoryPath(r.s).clear();
+    core::SectionName(r.s) = std::string(kTopSection);
     if (!r.s.previousCallDate().empty() && GlobalOffer(r)) return Next::kGlobalRead;
     return Next::kCatalogue;
   }
   OpenCurrentBase(r);
-  std::string letter = NextAction(r.s);
+  std::string letter = core::NextAction(r.s);
   if (letter == "G") return Next::kGlobalResume;
-  if (letter == "R" || letter == "M" || letter == "E") NextAction(r.s).clear();
+  if (letter == "R" || letter == "M" || letter == "E") core::NextAction(r.s).clear();
   if (letter == "R") return Next::kReadPrompt;
   if (letter == "M") return Next::kFindResume;
   return Next::kMenu;

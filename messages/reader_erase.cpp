@@ -10,7 +10,7 @@ namespace {
 bool MayChange(Session& r, const MessageHeader& h) {
   if (r.s.userRecordNumber() == 0) return false;
   std::string name = CallerName(r);
-  return r.s.accessLevel() == 9 || name == core::RightTrim(CoSysop(r.s)) || NamesCaller(h.to(), name) ||
+  return r.s.accessLevel() == 9 || name == core::RightTrim(core::CoSysop(r.s)) || NamesCaller(h.to(), name) ||
          NamesCaller(h.from(), name);
 }
 

@@ -29,15 +29,15 @@ std::optional<Field> SearchedField(std::string_view letter) {
 bool Examine(Session& r) {
   core::Module& m = r.m;
   core::SessionState& s = r.s;
-  std::optional<Field> field = SearchedField(SearchField(s));
+  std::optional<Field> field = SearchedField(core::SearchField(s));
   if (!field) return false;
   core::Send(m, "Looking, " + s.firstName());
   OpenCurrentBase(r);
-  SearchFlag(s) = 1;
-  SearchFirst(s) += 1;
+  core::MessageSearchFlag(s) = 1;
+  core::MessageSearchFirst(s) += 1;
   r.reading = Reading{};
-  const std::string& text = SearchText(s);
-  const bool yourself = SearchField(s).size() == 2;
+  const std::string& text = core::SearchText(s);
+  const bool yourself = core::SearchField(s).size() == 2;
   const std::string caller = s.userRecordNumber() > 0 ? CallerName(r) : std::string();
   bool found = false;
   MessageBase& base = *r.base;
@@ -45,7 +45,7 @@ bool Examine(Session& r) {
   // The whole index in one read: the examination reads one header per message.
   const std::string index = base.idx().GetRecords(1, count);
   const long records = std::min(base.msg().RecordCount(), kMaxMessageRecord);
-  for (long n = std::max<long>(SearchFirst(s), 1); n <= count; ++n) {
+  for (long n = std::max<long>(core::MessageSearchFirst(s), 1); n <= count; ++n) {
     long at = FieldNumber(index, size_t(n - 1) * kIndexRecordLength, kIndexRecordLength);
     if (at < 2 || at > records) continue;
     MessageHeader h(base.msg().Get(at));
@@ -53,14 +53,14 @@ bool Examine(Session& r) {
     std::string value = core::RightTrim(GetField(h.bytes(), field->offset, field->length));
     if (yourself ? !NamesCaller(value, caller) : value.find(text) == std::string::npos) continue;
     found = true;
-    CurrentMessage(s) = static_cast<int32_t>(n);
+    core::CurrentMessage(s) = static_cast<int32_t>(n);
     Shown shown = ShowMessage(r, n);
     // "A" leaves the search altogether.
     if (shown == Shown::kAbort) break;
     if (shown == Shown::kShown) ReplyQuestion(r);
   }
   if (!found) core::Send(m, "Sorry, no messages.");
-  SearchFlag(s) = 0;
+  core::MessageSearchFlag(s) = 0;
   return found;
 }
 
@@ -76,9 +76,9 @@ bool Find(Session& r) {
                                 ")rom, (" + hi + "S" + lo + ")ubject, (" + hi + "D" + lo +
                                 ")ate:  ");
   core::Send(m, SearchedField(k) ? k : std::string());
-  SearchFirst(s) = 0;
-  SearchText(s).clear();
-  SearchField(s).clear();
+  core::MessageSearchFirst(s) = 0;
+  core::SearchText(s).clear();
+  core::SearchField(s).clear();
   std::string text;
   std::string letter = k;
   if (k == "T" || k == "F") {
@@ -97,8 +97,8 @@ bool Find(Session& r) {
   } else {
     return false;
   }
-  SearchField(s) = letter;
-  SearchText(s) = text;
+  core::SearchField(s) = letter;
+  core::SearchText(s) = text;
   return Examine(r);
 }
 

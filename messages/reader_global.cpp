@@ -17,7 +17,7 @@ std::string RestrictionCode(std::string_view restriction) {
 // The base's count from its first record, without making a base of a name that
 // has no files yet.
 long StoredCount(Session& r, const std::string& stem) {
-  std::string name = BaseFileName(MessageDir(r.s), stem, ".MSG");
+  std::string name = BaseFileName(core::MessageDirectory(r.s), stem, ".MSG");
   if (!r.m.files.Exists(name) || r.m.files.IsDirectory(name)) return 0;
   platform::RecordFile msg(r.m.files, name, kMessageRecordLength, platform::RecordFile::kReadOnly);
   return BaseHeaderCount(msg.Get(1));
@@ -50,9 +50,9 @@ BaseEnd ReadBase(Session& r, bool resume) {
     r.reading = Reading{'+', true};
     end = RunReading(r, true);
   } else {
-    if (BaseCount(r.s) == 0) return BaseEnd::kNext;
+    if (core::MessageBaseCount(r.s) == 0) return BaseEnd::kNext;
     r.reading = Reading{'-', true};
-    CurrentMessage(r.s) = BaseCount(r.s);
+    core::CurrentMessage(r.s) = core::MessageBaseCount(r.s);
     end = RunReading(r, false);
   }
   if (end == ReadEnd::kQuitGlobal) return BaseEnd::kQuit;
@@ -69,7 +69,7 @@ BaseEnd OfferBase(Session& r, NoticeFile& notices, const BaseEntry& e, bool resu
     if (end != BaseEnd::kNext) return end;
   }
   if (ask) {
-    long unread = StoredCount(r, e.name) - GetLastRead(m.files, MessageDir(r.s), e.name,
+    long unread = StoredCount(r, e.name) - GetLastRead(m.files, core::MessageDirectory(r.s), e.name,
                                                        r.s.userRecordNumber());
     core::Prompt(m, "Read " + e.name + " " + RestrictionCode(e.restriction) + " Base?" +
                         core::Signed(unread) + "/" + core::Bare(NoticeCount(r, notices, e.name)) +
@@ -95,11 +95,11 @@ BaseEnd OfferBase(Session& r, NoticeFile& notices, const BaseEntry& e, bool resu
 Next GlobalRead(Session& r, bool resume) {
   core::Module& m = r.m;
   core::SessionState& s = r.s;
-  GlobalFlag(s) = 1;
+  core::MessageGlobalFlag(s) = 1;
   std::string resumeAt;
   if (resume) {
-    NextAction(s).clear();
-    resumeAt = GlobalBase(s);
+    core::NextAction(s).clear();
+    resumeAt = core::GlobalBase(s);
   } else {
     core::Send(m, "");
     core::Send(m, "*** (" + s.attrHighlight() + "A" + s.attrNormal() + ")bort base - (" +
@@ -107,7 +107,7 @@ Next GlobalRead(Session& r, bool resume) {
                       s.attrHighlight() + "Q" + s.attrNormal() + ")uit global ***");
   }
   if (CatalogueMissing(m.files)) core::HandOver(m, core::kGoodbyeModule);
-  NoticeFile notices(m.files, MessageDir(s));
+  NoticeFile notices(m.files, core::MessageDirectory(s));
   BaseEnd end = BaseEnd::kNext;
   for (const BaseEntry& e : AllEntries(m.files)) {
     if (!Candidate(r, e)) continue;
@@ -121,7 +121,7 @@ Next GlobalRead(Session& r, bool resume) {
     if (end != BaseEnd::kNext) break;
   }
   CloseBase(r);
-  GlobalFlag(s) = 0;
+  core::MessageGlobalFlag(s) = 0;
   return end == BaseEnd::kMenu ? Next::kMenu : Next::kEntry;
 }
 

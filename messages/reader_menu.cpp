@@ -22,11 +22,11 @@ void ShowFullMenu(Session& r) {
   core::Send(m, "");
   core::Send(m, MenuBanner(r));
   core::Send(m, "");
-  core::SendCentered(m, "Current Message Base " + DirectoryPath(r.s) + stem + " Contains" +
-                            core::Signed(BaseCount(r.s)) + " Message(s)");
-  std::string note = RestrictionNote(Restriction(r.s));
-  if (CoSysop(r.s).find(' ') != std::string::npos) {
-    core::SendCentered(m, "Co-sysop of " + stem + " is: " + CoSysop(r.s) + note);
+  core::SendCentered(m, "Current Message Base " + core::DirectoryPath(r.s) + stem + " Contains" +
+                            core::Signed(core::MessageBaseCount(r.s)) + " Message(s)");
+  std::string note = RestrictionNote(core::BaseRestriction(r.s));
+  if (core::CoSysop(r.s).find(' ') != std::string::npos) {
+    core::SendCentered(m, "Co-sysop of " + stem + " is: " + core::CoSysop(r.s) + note);
   } else if (!note.empty()) {
     core::SendCentered(m, note);
   }
@@ -102,7 +102,7 @@ void LeaveForModule(Session& r, std::string_view file) {
 
 void ReturnToMainMenu(Session& r) {
   CloseBase(r);
-  DirectoryPath(r.s).clear();
+  core::DirectoryPath(r.s).clear();
   core::HandOver(r.m, core::kMainMenuModule);
 }
 
@@ -114,7 +114,7 @@ Next MessageMenu(Session& r, Next form) {
   if (form == Next::kFullMenu || (form == Next::kMenu && !expert)) {
     ShowFullMenu(r);
   } else if (form == Next::kMenu) {
-    prompt = "Message Base " + CurrentStem(r) + core::Signed(BaseCount(s)) + "  <" + TimeText(r) +
+    prompt = "Message Base " + CurrentStem(r) + core::Signed(core::MessageBaseCount(s)) + "  <" + TimeText(r) +
              "> Commands (" + s.attrHighlight() + "D,R,F,S,N,L,E,K,W,G" + s.attrNormal() +
              " or ?): ";
   }
@@ -145,13 +145,13 @@ Next MessageMenu(Session& r, Next form) {
       }
     }
     if (!readingOnly && k == "E") {
-      NextAction(s) = "E";
+      core::NextAction(s) = "E";
       CloseBase(r);
       core::HandOver(m, kEditorModule);
     }
     if (k == "R") {
-      GlobalFlag(s) = 0;
-      SearchFlag(s) = 0;
+      core::MessageGlobalFlag(s) = 0;
+      core::MessageSearchFlag(s) = 0;
       return Next::kReadPrompt;
     }
     if (k == "D") {
@@ -182,7 +182,7 @@ Next MessageMenu(Session& r, Next form) {
 
 void DiscussionTopic(Session& r) {
   core::Module& m = r.m;
-  auto topic = ReadTopic(m.files, MessageDir(r.s), CurrentStem(r));
+  auto topic = ReadTopic(m.files, core::MessageDirectory(r.s), CurrentStem(r));
   core::Send(m, "");
   if (!topic) {
     core::Send(m, "No Discussion Topic in " + CurrentStem(r) + ".");

@@ -47,7 +47,7 @@ bool Enter(Session& r, long n) {
 // show; false when the reading has run out of messages.
 bool Step(Session& r) {
   Reading& rd = r.reading;
-  int32_t& n = CurrentMessage(r.s);
+  int32_t& n = core::CurrentMessage(r.s);
   MessageBase& base = *r.base;
   for (;;) {
     if (rd.direction == '+') {
@@ -82,8 +82,8 @@ bool Step(Session& r) {
 bool GlobalNavigation(Session& r) {
   core::Module& m = r.m;
   core::SessionState& s = r.s;
-  int32_t& n = CurrentMessage(s);
-  if (n == BaseCount(s)) core::Send(m, "( last message )");
+  int32_t& n = core::CurrentMessage(s);
+  if (n == core::MessageBaseCount(s)) core::Send(m, "( last message )");
   const std::string& hi = s.attrHighlight();
   const std::string& lo = s.attrNormal();
   for (;;) {
@@ -123,14 +123,14 @@ bool GlobalNavigation(Session& r) {
     }
     core::Send(m, "Quit");
     n = 0;
-    GlobalFlag(s) = 0;
+    core::MessageGlobalFlag(s) = 0;
     return true;
   }
 }
 
 // The prompt after a message; true when the caller quit the global read there.
 bool AfterMessage(Session& r) {
-  if (GlobalFlag(r.s) != 1) {
+  if (core::MessageGlobalFlag(r.s) != 1) {
     ReplyQuestion(r);
     return false;
   }
@@ -146,36 +146,36 @@ Next ReadPrompt(Session& r) {
   core::SessionState& s = r.s;
   for (;;) {
     std::string answer =
-        AskLine(r, "Read message (" + core::Signed(BaseCount(s)) + " ) ##+ or *: ");
+        AskLine(r, "Read message (" + core::Signed(core::MessageBaseCount(s)) + " ) ##+ or *: ");
     if (answer.find('#') != std::string::npos || answer == "+" || answer == "-" || answer == "?") {
       ReadHelp(r);
       return Next::kMenu;
     }
     if (answer == "*") {
-      if (BaseCount(s) == 0) {
+      if (core::MessageBaseCount(s) == 0) {
         core::Send(m, "Message base empty.");
         continue;
       }
       r.reading = Reading{'-', true};
-      CurrentMessage(s) = BaseCount(s);
+      core::CurrentMessage(s) = core::MessageBaseCount(s);
     } else {
       long n = static_cast<long>(core::ValInt(answer));
       if (answer.empty() || n < 1) return Next::kMenu;
       char last = answer.back();
       r.reading = Reading{last == '+' || last == '-' ? last : char(0), false};
-      CurrentMessage(s) = static_cast<int32_t>(std::min<long>(n, std::numeric_limits<int32_t>::max()));
+      core::CurrentMessage(s) = static_cast<int32_t>(std::min<long>(n, std::numeric_limits<int32_t>::max()));
     }
     OpenCurrentBase(r);
-    if (BaseCount(s) < CurrentMessage(s)) {
+    if (core::MessageBaseCount(s) < core::CurrentMessage(s)) {
       core::Send(m, "None that High,  " + s.firstName() + ".");
       continue;
     }
     // "*" shows nothing of the newest message before its backward search: an
     // erased newest message must not stop the reading of the new ones.
     if (!r.reading.newMessages) {
-      std::optional<MessageHeader> h = HeaderOf(r, CurrentMessage(s));
+      std::optional<MessageHeader> h = HeaderOf(r, core::CurrentMessage(s));
       if (!h) {
-        ReportUnreadable(r, CurrentMessage(s));
+        ReportUnreadable(r, core::CurrentMessage(s));
         continue;
       }
       if (Erased(*h) && !SeesErased(r)) {
@@ -206,20 +206,20 @@ Shown ShowMessage(Session& r, long n) {
                     " To: " + ShownName(h.to()) + " from " + ShownName(h.from()) + "  " +
                     (erased ? "** ERASED **" : ""));
   r.keptTo = h.to();
-  KeptFrom(s) = core::RightTrim(h.from());
+  core::ReplyAddressee(s) = core::RightTrim(h.from());
   core::Send(m, "Sent: " + ShortDate(h.sentDate()) + GetField(h.bytes(), 15, 12) +
                     ReceivedNote(h) + "Times read: " + GetField(h.bytes(), MessageHeader::kTimesRead, 5));
   std::string subject = "Subject: " + core::RightTrim(h.subject());
   if (h.hasOriginTag()) subject = core::RightTrim(GetField(h.bytes(), MessageHeader::kPath, 19)) + "   " + subject;
-  UpdateLastRead(m.files, MessageDir(s), CurrentStem(r), s.userRecordNumber(), n, base.count());
+  UpdateLastRead(m.files, core::MessageDirectory(s), CurrentStem(r), s.userRecordNumber(), n, base.count());
   core::Send(m, subject);
   // A caller without a user record is nobody's addressee.
   const std::string reader = s.userRecordNumber() > 0 ? CallerName(r) : std::string();
   base.UpdateHeader(record, [&](MessageHeader& now) { CountReading(now, reader, TodayShort(r)); }, &h);
   core::Send(m, "");
 
-  bool skips = r.reading.direction != 0 || r.reading.newMessages || SearchFlag(s) != 0;
-  bool global = GlobalFlag(s) == 1;
+  bool skips = r.reading.direction != 0 || r.reading.newMessages || core::MessageSearchFlag(s) != 0;
+  bool global = core::MessageGlobalFlag(s) == 1;
   TextJoin join;
   for (const std::string& text : records) {
     std::string k = CheckKeys(r);
@@ -247,27 +247,27 @@ void ReplyQuestion(Session& r) {
   if (AskYes(r, "Reply?  (" + r.s.attrHighlight() + "Y/N" + r.s.attrNormal() + ") ")) {
     Reply(r);
   } else {
-    ReplyFlag(r.s) = 0;
+    core::MessageReplyFlag(r.s) = 0;
   }
 }
 
 void Reply(Session& r) {
   core::SessionState& s = r.s;
   if (ExpiryMark(r, '@') && !InHomeBase(r)) {
-    ReplyFlag(s) = 0;
+    core::MessageReplyFlag(s) = 0;
     return;
   }
-  if (GlobalFlag(s) == 1) {
-    NextAction(s) = "G";
-    GlobalBase(s) = CurrentStem(r);
-  } else if (SearchFlag(s) != 0) {
-    NextAction(s) = "M";
+  if (core::MessageGlobalFlag(s) == 1) {
+    core::NextAction(s) = "G";
+    core::GlobalBase(s) = CurrentStem(r);
+  } else if (core::MessageSearchFlag(s) != 0) {
+    core::NextAction(s) = "M";
     // The search goes on after the message answered.
-    SearchFirst(s) = CurrentMessage(s);
+    core::MessageSearchFirst(s) = core::CurrentMessage(s);
   } else {
-    NextAction(s) = "R";
+    core::NextAction(s) = "R";
   }
-  ReplyFlag(s) = -1;
+  core::MessageReplyFlag(s) = -1;
   CloseBase(r);
   core::HandOver(r.m, kEditorModule);
 }
@@ -277,7 +277,7 @@ ReadEnd RunReading(Session& r, bool stepFirst) {
   bool step = stepFirst;
   for (;;) {
     if (!step && !(rd.newMessages && rd.direction == '-')) {
-      switch (ShowMessage(r, CurrentMessage(r.s))) {
+      switch (ShowMessage(r, core::CurrentMessage(r.s))) {
         case Shown::kAbort:
           return ReadEnd::kAbort;
         case Shown::kQuit:

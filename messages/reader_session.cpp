@@ -14,10 +14,10 @@ std::string CurrentStem(Session& r) { return core::RightTrim(r.s.messageBaseName
 
 MessageBase& OpenCurrentBase(Session& r) {
   core::Module& m = r.m;
-  r.base = OpenBase(m.files, MessageDir(r.s), CurrentStem(r), BaseLevel(r.s),
+  r.base = OpenBase(m.files, core::MessageDirectory(r.s), CurrentStem(r), core::MessageBaseLevel(r.s),
                     RepairVariant::kReader,
                     [&m] { core::Send(m, "Please wait....loading message index"); });
-  BaseCount(r.s) = static_cast<int32_t>(r.base->count());
+  core::MessageBaseCount(r.s) = static_cast<int32_t>(r.base->count());
   if (r.s.viewCallerSwitch() != 0 && r.s.portNumber() != 0) {
     m.console.SetStatusLine(r.s.firstName() + " " + r.s.lastName() + "," +
                             core::Bare(r.s.userRecordNumber()) + " in " + CurrentStem(r) +

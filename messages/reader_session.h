@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "core/module.h"
+#include "core/session_board.h"
+#include "core/session_messages.h"
 #include "core/session_state.h"
 #include "messages/message_base.h"
 #include "messages/notices.h"
@@ -30,26 +32,6 @@ enum class Next {
   kGlobalResume,  // back from a reply made during the global read
   kFindResume,    // back from a reply made during a find
 };
-
-// The session slots of the message modules.
-inline int32_t& BaseCount(core::SessionState& s) { return s.messageBaseCount(); }
-inline int32_t& GlobalFlag(core::SessionState& s) { return s.messageGlobalFlag(); }
-inline int32_t& ReplyFlag(core::SessionState& s) { return s.messageReplyFlag(); }
-inline int32_t& CurrentMessage(core::SessionState& s) { return s.currentMessage(); }
-inline int32_t& SearchFlag(core::SessionState& s) { return s.messageSearchFlag(); }
-inline int32_t& SearchFirst(core::SessionState& s) { return s.messageSearchFirst(); }
-inline int32_t& BaseLevel(core::SessionState& s) { return s.messageBaseLevel(); }
-inline std::string& NextAction(core::SessionState& s) { return s.userInfo[2]; }
-inline std::string& KeptFrom(core::SessionState& s) { return s.userInfo[5]; }
-// The search's field letter and text, kept so that a find resumes after a reply.
-inline std::string& SearchField(core::SessionState& s) { return s.userInfo[7]; }
-inline std::string& SearchText(core::SessionState& s) { return s.userInfo[13]; }
-inline std::string& GlobalBase(core::SessionState& s) { return s.userInfo[8]; }
-inline std::string& DirectoryPath(core::SessionState& s) { return s.userInfo[9]; }
-inline std::string& CoSysop(core::SessionState& s) { return s.userInfo[10]; }
-inline std::string& Section(core::SessionState& s) { return s.userInfo[11]; }
-inline std::string& Restriction(core::SessionState& s) { return s.userInfo[14]; }
-inline std::string& MessageDir(core::SessionState& s) { return s.messageDirectory(); }
 
 inline constexpr std::string_view kEditorModule = "WENTRY.OVL";
 inline constexpr std::string_view kPrivateMailModule = "WPRIV.OVL";

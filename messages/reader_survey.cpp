@@ -51,7 +51,7 @@ Next Survey(Session& r) {
   CloseBase(r);
   for (;;) {
     std::string answer =
-        AskLine(r, "Start survey on message (" + core::Signed(BaseCount(s)) + " ) ##: ");
+        AskLine(r, "Start survey on message (" + core::Signed(core::MessageBaseCount(s)) + " ) ##: ");
     long n = static_cast<long>(core::ValInt(answer));
     if (answer.empty() || n < 1) return Next::kMenu;
     bool backward = answer.back() == '-';
@@ -60,7 +60,7 @@ Next Survey(Session& r) {
       core::Send(m, "None that high, " + s.firstName() + ".");
       continue;
     }
-    core::Send(m, "Survey of " + DirectoryPath(s) + CurrentStem(r) + " Base");
+    core::Send(m, "Survey of " + core::DirectoryPath(s) + CurrentStem(r) + " Base");
     core::Send(m, "");
     core::Send(m, "Msg    Date    Read      To          From          Subject");
     for (;;) {
@@ -83,12 +83,12 @@ Next Survey(Session& r) {
 void GlobalSurvey(Session& r) {
   core::Module& m = r.m;
   core::SessionState& s = r.s;
-  NoticeFile notices(m.files, MessageDir(s));
+  NoticeFile notices(m.files, core::MessageDirectory(s));
   long last = notices.LastRecord();
-  long mark = GetSurveyMark(m.files, MessageDir(s), s.userRecordNumber());
+  long mark = GetSurveyMark(m.files, core::MessageDirectory(s), s.userRecordNumber());
   if (mark == 0 || mark > last) mark = last;
   core::Send(m, " BASE   Msg #   Date      TO          FROM         Subject");
-  NoticeTargets targets(m.files, MessageDir(s));
+  NoticeTargets targets(m.files, core::MessageDirectory(s));
   long counter = 2;
   const long page = s.screenLines() - 2;
   NoticesNewestFirst(notices, last, [&](long i, const NewMessageNotice& n) {
@@ -119,7 +119,7 @@ void GlobalSurvey(Session& r) {
     }
     return true;
   });
-  SetSurveyMark(m.files, MessageDir(s), s.userRecordNumber(), last);
+  SetSurveyMark(m.files, core::MessageDirectory(s), s.userRecordNumber(), last);
   core::Send(m, "** End of Global Survey **");
 }
 

@@ -19,6 +19,7 @@
 
 #include "core/platform/line_io.h"
 #include "core/platform/switchboard.h"
+#include "core/platform/tcp_listen.h"
 
 namespace nodes {
 namespace {
@@ -27,50 +28,25 @@ namespace {
 class TelnetListener : public Listener {
  public:
   explicit TelnetListener(const platform::ListenSpec& way) : Listener(way) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE;
-    addrinfo* found = nullptr;
-    const std::string portText = std::to_string(way.port);
-    const int rc = getaddrinfo(way.host.c_str(), portText.c_str(), &hints, &found);
-    if (rc != 0 || !found) throw std::runtime_error("LISTEN " + way.host + ": " + gai_strerror(rc));
-    int err = 0;
-    for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
-      const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-      if (fd < 0) {
-        err = errno;
-        continue;
-      }
-      const int one = 1;
-      setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-      if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, platform::kListenBacklog) == 0) {
-        fd_ = fd;
-      } else {
-        err = errno;
-        close(fd);
-      }
-    }
-    freeaddrinfo(found);
-    if (fd_ < 0)
-      throw std::runtime_error("LISTEN telnet " + way.host + ":" + portText + ": " + std::strerror(err));
+    platform::Listening l = platform::ListenTcp(way.host, way.port, platform::kListenBacklog, true);
+    if (l.unresolved) throw std::runtime_error("LISTEN " + way.host + ": " + l.reason);
+    if (!l.fd)
+      throw std::runtime_error("LISTEN telnet " + way.host + ":" + std::to_string(way.port) + ": " + l.reason);
+    fd_ = std::move(l.fd);
   }
-  ~TelnetListener() override {
-    if (fd_ >= 0) close(fd_);
-  }
-  int fd() const override { return fd_; }
+  int fd() const override { return fd_.get(); }
   int Accept() override {
-    const int fd = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = accept4(fd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return -1;
     // A caller's keys and their echo go a byte or two at a time.
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return fd;
   }
-  int port() const override { return platform::LocalPort(fd_); }
+  int port() const override { return platform::LocalPort(fd_.get()); }
 
  private:
-  int fd_ = -1;
+  platform::UniqueFd fd_;
 };
 
 // Callers who do not speak telnet (SSH, a web page): the board's GATEWAY program
@@ -83,7 +59,8 @@ class GatewayListener : public Listener {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
       throw std::runtime_error("LISTEN " + way.kind + ": " + std::strerror(errno));
-    fd_ = pair[0];
+    fd_.reset(pair[0]);
+    platform::UniqueFd gatewaysEnd(pair[1]);
     const std::string address = way.host + ":" + std::to_string(way.port);
     const std::string hand = std::to_string(pair[1]);
     pid_ = fork();
@@ -93,12 +70,12 @@ class GatewayListener : public Listener {
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    close(pair[1]);
+    gatewaysEnd.reset();
     if (pid_ < 0) throw std::runtime_error("LISTEN " + way.kind + ": " + std::strerror(errno));
     // Its first word, within a bound: a gateway that cannot listen says so.
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_.get(), POLLIN, 0};
     char word[256] = {};
-    const ssize_t n = poll(&p, 1, 10000) > 0 ? recv(fd_, word, sizeof word - 1, 0) : -1;
+    const ssize_t n = poll(&p, 1, 10000) > 0 ? recv(fd_.get(), word, sizeof word - 1, 0) : -1;
     if (n > 1 && word[0] == 'P') {
       port_ = std::atoi(word + 1);
       return;
@@ -108,10 +85,10 @@ class GatewayListener : public Listener {
                              (n > 1 && word[0] == 'E' ? std::string(word + 1) : std::string("GATEWAY did not start")));
   }
   ~GatewayListener() override { Stop(); }
-  int fd() const override { return fd_; }
+  int fd() const override { return fd_.get(); }
   int Accept() override {
     int caller = -1;
-    const int got = platform::ReceiveDescriptor(fd_, caller);
+    const int got = platform::ReceiveDescriptor(fd_.get(), caller);
     if (got == 0) {
       // The gateway has ended: this way in is closed (and not waited on again).
       std::fprintf(stderr, "LISTEN %s: GATEWAY ended\n", way().kind.c_str());
@@ -126,15 +103,14 @@ class GatewayListener : public Listener {
 
  private:
   void Stop() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    fd_.reset();
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
   }
-  int fd_ = -1;
+  platform::UniqueFd fd_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -75,7 +75,7 @@ NodeManager::NodeManager(std::filesystem::path boardDir, int nodes, const std::v
   for (int i = 1; i <= nodes; ++i) {
     NodeSlot n;
     n.number = i;
-    nodes_.push_back(n);
+    nodes_.push_back(std::move(n));
   }
   std::filesystem::create_directories(dir_ / "NODELOG");
   tty_ = isatty(STDOUT_FILENO);
@@ -84,22 +84,23 @@ NodeManager::NodeManager(std::filesystem::path boardDir, int nodes, const std::v
 NodeManager::~NodeManager() { Shutdown(); }
 
 void NodeManager::StartNode(NodeSlot& n) {
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+  int pairFds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pairFds) != 0) {
     n.startAfter = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     return;
   }
+  platform::UniqueFd mine(pairFds[0]), nodes(pairFds[1]);
   // The node's local screen and keyboard: a terminal of its own, which the sysop
   // can look at through the manager.
-  int master = -1, slave = -1;
+  platform::UniqueFd master, slave;
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-    master = slave = -1;
-  } else {
-    platform::SetCloseOnExec(master, true);
-    platform::SetCloseOnExec(slave, true);
+  if (int m = -1, s = -1; openpty(&m, &s, nullptr, nullptr, &size) == 0) {
+    master.reset(m);
+    slave.reset(s);
+    platform::SetCloseOnExec(m, true);
+    platform::SetCloseOnExec(s, true);
   }
   const std::string log = (dir_ / "NODELOG" / ("NODE" + std::to_string(n.number) + ".OUT")).string();
   const std::string nodeArg = std::string(platform::kNodeArg) + std::to_string(n.number);
@@ -110,10 +111,10 @@ void NodeManager::StartNode(NodeSlot& n) {
     setsid();
     // A manager that is killed outright must not leave its nodes answering.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (dup2(pair[1], platform::kNodeSocketFd) < 0) _exit(127);
-    if (pair[1] == platform::kNodeSocketFd) platform::SetCloseOnExec(pair[1], false);
-    if (slave >= 0 && ioctl(slave, TIOCSCTTY, 0) == 0) {
-      dup2(slave, STDIN_FILENO);
+    if (dup2(nodes.get(), platform::kNodeSocketFd) < 0) _exit(127);
+    if (nodes.get() == platform::kNodeSocketFd) platform::SetCloseOnExec(nodes.get(), false);
+    if (slave && ioctl(slave.get(), TIOCSCTTY, 0) == 0) {
+      dup2(slave.get(), STDIN_FILENO);
     } else {
       const int null = open("/dev/null", O_RDONLY);
       if (null > STDIN_FILENO && dup2(null, STDIN_FILENO) >= 0) close(null);
@@ -126,46 +127,39 @@ void NodeManager::StartNode(NodeSlot& n) {
       if (out > STDERR_FILENO) close(out);
     }
     if (chdir(dir_.c_str()) != 0) _exit(127);
-    if (slave >= 0) {
+    if (slave) {
       execl(program_.c_str(), program_.c_str(), nodeArg.c_str(), static_cast<char*>(nullptr));
     } else {
       execl(program_.c_str(), program_.c_str(), "--headless", nodeArg.c_str(), static_cast<char*>(nullptr));
     }
     _exit(127);
   }
-  close(pair[1]);
-  if (slave >= 0) close(slave);
-  if (pid < 0 && master >= 0) {
-    close(master);
-    master = -1;
-  }
-  if (master >= 0) platform::SetNonBlocking(master);
-  n.screen = master;
+  // The node's ends are the node's alone; ours close with this when it did not start.
+  nodes.reset();
+  slave.reset();
   if (pid < 0) {
-    close(pair[0]);
     n.startAfter = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     return;
   }
-  platform::SetNonBlocking(pair[0]);
+  if (master) platform::SetNonBlocking(master.get());
+  n.screen = std::move(master);
+  platform::SetNonBlocking(mine.get());
   n.pid = pid;
-  n.socket = pair[0];
+  n.socket = std::move(mine);
   n.free = false;  // until it says so
   n.pending = 0;
 }
 
 void NodeManager::NodeEnded(NodeSlot& n, const char* why) {
-  if (n.socket >= 0) close(n.socket);
-  n.socket = -1;
-  if (n.screen >= 0) close(n.screen);
-  n.screen = -1;
+  n.socket.reset();
+  n.screen.reset();
   if (watching_ == n.number) watching_ = 0;
   if (n.pid > 0) {
     kill(-n.pid, SIGTERM);
     kill(n.pid, SIGTERM);
   }
   n.pid = -1;
-  if (n.caller >= 0) platform::Switchboard::Refuse(n.caller, kNodeFailedText);
-  n.caller = -1;
+  if (n.caller) platform::Switchboard::Refuse(std::move(n.caller), kNodeFailedText);
   n.free = false;
   n.pending = 0;
   // Not at once: a node that dies as it starts must not take the machine with it.
@@ -176,7 +170,7 @@ void NodeManager::NodeEnded(NodeSlot& n, const char* why) {
 void NodeManager::ReadNode(NodeSlot& n) {
   char buf[64];
   for (int i = 0; i < 16; ++i) {
-    const ssize_t r = recv(n.socket, buf, sizeof buf, MSG_DONTWAIT);
+    const ssize_t r = recv(n.socket.get(), buf, sizeof buf, MSG_DONTWAIT);
     if (r == 0) {
       NodeEnded(n, "stopped");
       return;
@@ -188,10 +182,7 @@ void NodeManager::ReadNode(NodeSlot& n) {
       } else if ((buf[k] == platform::kNodeFree || buf[k] == platform::kNodeBusy) && n.pending == 0) {
         // What a node says before it has taken every caller handed to it is old news.
         n.free = buf[k] == platform::kNodeFree;
-        if (n.free && n.caller >= 0) {
-          close(n.caller);
-          n.caller = -1;
-        }
+        if (n.free) n.caller.reset();
       }
     }
   }
@@ -199,23 +190,22 @@ void NodeManager::ReadNode(NodeSlot& n) {
 
 NodeSlot* NodeManager::FreeNode() {
   for (NodeSlot& n : nodes_)
-    if (n.pid > 0 && n.socket >= 0 && n.free && n.pending == 0) return &n;
+    if (n.pid > 0 && n.socket && n.free && n.pending == 0) return &n;
   return nullptr;
 }
 
 void NodeManager::TakeCallers(Listener& l) {
   for (int i = 0; i < 64; ++i) {
-    const int fd = l.Accept();
-    if (fd < 0) return;
+    platform::UniqueFd fd(l.Accept());
+    if (!fd) return;
     NodeSlot* n = FreeNode();
-    if (!n || !platform::SendDescriptor(n->socket, fd)) {
-      platform::Switchboard::Refuse(fd, platform::kBusyText);
+    if (!n || !platform::SendDescriptor(n->socket.get(), fd.get())) {
+      platform::Switchboard::Refuse(std::move(fd), platform::kBusyText);
       continue;
     }
     n->free = false;
     ++n->pending;
-    if (n->caller >= 0) close(n->caller);
-    n->caller = fd;
+    n->caller = std::move(fd);
   }
 }
 
@@ -264,7 +254,7 @@ void NodeManager::Draw(bool force) {
 void NodeManager::ReadScreen(NodeSlot& n) {
   char buf[16384];
   for (int i = 0; i < 8; ++i) {
-    const ssize_t r = read(n.screen, buf, sizeof buf);
+    const ssize_t r = read(n.screen.get(), buf, sizeof buf);
     if (r <= 0) return;
     // Only the screen being watched is shown; the others are read away, so that no
     // node ever waits on its own screen.
@@ -275,12 +265,12 @@ void NodeManager::ReadScreen(NodeSlot& n) {
 }
 
 void NodeManager::Watch(int node) {
-  if (node < 1 || node > int(nodes_.size()) || nodes_[size_t(node - 1)].screen < 0) return;
+  if (node < 1 || node > int(nodes_.size()) || !nodes_[size_t(node - 1)].screen) return;
   watching_ = node;
   std::fputs("\x1b[H\x1b[2J", stdout);
   std::fflush(stdout);
   // A change of size makes the node draw its whole screen again.
-  const int fd = nodes_[size_t(node - 1)].screen;
+  const int fd = nodes_[size_t(node - 1)].screen.get();
   winsize size{};
   size.ws_row = 24;
   size.ws_col = 80;
@@ -299,7 +289,7 @@ bool NodeManager::ConsoleKey(char key) {
       return true;
     }
     const NodeSlot& n = nodes_[size_t(watching_ - 1)];
-    if (n.screen >= 0) (void)!write(n.screen, &key, 1);
+    if (n.screen) (void)!write(n.screen.get(), &key, 1);
     return true;
   }
   if (key == 'X' || key == 'x') return false;
@@ -317,8 +307,7 @@ bool NodeManager::ConsoleKey(char key) {
 void NodeManager::Shutdown() {
   bool any = false;
   for (NodeSlot& n : nodes_) {
-    if (n.caller >= 0) platform::Switchboard::Refuse(n.caller, kClosingText);
-    n.caller = -1;
+    if (n.caller) platform::Switchboard::Refuse(std::move(n.caller), kClosingText);
     if (n.pid > 0) {
       kill(-n.pid, SIGTERM);
       any = true;
@@ -343,18 +332,21 @@ void NodeManager::Shutdown() {
       waitpid(n.pid, nullptr, 0);
       n.pid = -1;
     }
-    if (n.socket >= 0) close(n.socket);
-    n.socket = -1;
-    if (n.screen >= 0) close(n.screen);
-    n.screen = -1;
+    n.socket.reset();
+    n.screen.reset();
   }
   listeners_.clear();
 }
 
 int NodeManager::Run() {
-  int wake[2];
-  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-  gWakeFd = wake[1];
+  int wakeFds[2];
+  if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+  const platform::UniqueFd wake[2] = {platform::UniqueFd(wakeFds[0]), platform::UniqueFd(wakeFds[1])};
+  gWakeFd = wake[1].get();
+  // The signal handler writes to it: it forgets it before it closes, however Run ends.
+  struct Forget {
+    ~Forget() { gWakeFd = -1; }
+  } forget;
   struct sigaction sa{};
   sa.sa_handler = OnStop;
   sigaction(SIGTERM, &sa, nullptr);
@@ -368,11 +360,11 @@ int NodeManager::Run() {
     for (NodeSlot& n : nodes_)
       if (n.pid <= 0 && now >= n.startAfter) StartNode(n);
     std::vector<pollfd> fds;
-    fds.push_back({wake[0], POLLIN, 0});
+    fds.push_back({wake[0].get(), POLLIN, 0});
     fds.push_back({consoleOpen ? STDIN_FILENO : -1, POLLIN, 0});
     for (const auto& l : listeners_) fds.push_back({l->fd(), POLLIN, 0});
-    for (const NodeSlot& n : nodes_) fds.push_back({n.socket, POLLIN, 0});
-    for (const NodeSlot& n : nodes_) fds.push_back({n.screen, POLLIN, 0});
+    for (const NodeSlot& n : nodes_) fds.push_back({n.socket.get(), POLLIN, 0});
+    for (const NodeSlot& n : nodes_) fds.push_back({n.screen.get(), POLLIN, 0});
     if (poll(fds.data(), fds.size(), 250) < 0 && errno != EINTR) break;
     if (fds[1].revents) {
       char key = 0;
@@ -390,9 +382,9 @@ int NodeManager::Run() {
     for (const auto& l : listeners_)
       if (fds[at++].revents & POLLIN) TakeCallers(*l);
     for (NodeSlot& n : nodes_)
-      if (fds[at++].revents && n.socket >= 0) ReadNode(n);
+      if (fds[at++].revents && n.socket) ReadNode(n);
     for (NodeSlot& n : nodes_)
-      if (fds[at++].revents && n.screen >= 0) ReadScreen(n);
+      if (fds[at++].revents && n.screen) ReadScreen(n);
     ReapChildren();
     if (std::chrono::steady_clock::now() - lastDraw >= std::chrono::seconds(1)) {
       Draw(false);
@@ -400,9 +392,6 @@ int NodeManager::Run() {
     }
   }
   Shutdown();
-  gWakeFd = -1;
-  close(wake[0]);
-  close(wake[1]);
   return 0;
 }
 

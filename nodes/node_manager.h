@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/platform/host_def.h"
+#include "core/platform/unique_fd.h"
 #include "nodes/listeners.h"
 
 namespace nodes {
@@ -28,11 +29,11 @@ inline constexpr const char* kClosingText =
 struct NodeSlot {
   int number = 0;
   pid_t pid = -1;
-  int socket = -1;  // the manager's end of the node's hand-off socket
+  platform::UniqueFd socket;  // the manager's end of the node's hand-off socket
   bool free = false;
   int pending = 0;  // callers handed over, not yet taken by the node
-  int caller = -1;  // the manager's copy of the node caller's connection
-  int screen = -1;  // the master side of the node's local screen and keyboard (a pty)
+  platform::UniqueFd caller;  // the manager's copy of the node caller's connection
+  platform::UniqueFd screen;  // the master side of the node's local screen and keyboard (a pty)
   std::chrono::steady_clock::time_point startAfter{};  // a restart waits until then
 };
 

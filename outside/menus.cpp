@@ -3,6 +3,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/node.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "outside/letter_menu.h"
 #include "outside/modules.h"
@@ -77,7 +78,7 @@ void MainMenu(core::Module& m) {
   }
   SetDisplayStrings(m, ColourAnswer(m) == 2);
   LetterMenu menu;
-  menu.title = (m.s.boardName().empty() ? std::string("THE BOARD") : m.s.boardName()) + " - MAIN MENU";
+  menu.title = (core::BoardName(m.s).empty() ? std::string("THE BOARD") : core::BoardName(m.s)) + " - MAIN MENU";
   menu.prompt = "Main menu command?";
   menu.choices = {
       {'M', "Message bases", std::string(core::kReaderModule), 2, {}},

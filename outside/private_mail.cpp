@@ -9,6 +9,8 @@
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
+#include "core/session_board.h"
+#include "core/session_messages.h"
 #include "core/supervision.h"
 #include "messages/message_base.h"
 #include "messages/text_records.h"
@@ -97,16 +99,16 @@ Shown ShowMail(core::Module& m, messages::MessageBase& base, long n) {
 // hands a reply over. Comes back only when the editor is not installed.
 void Reply(core::Module& m, const messages::MessageBase& base, long n) {
   core::SessionState& s = m.s;
-  s.userInfo[1] = "P";
-  s.userInfo[2] = "R";
-  s.userInfo[5] = core::RightTrim(base.WholeHeader(n)->from());
-  s.currentMessage() = int32_t(n);
-  s.messageReplyFlag() = -1;
+  core::EditorMode(s) = "P";
+  core::NextAction(s) = "R";
+  core::ReplyAddressee(s) = core::RightTrim(base.WholeHeader(n)->from());
+  core::CurrentMessage(s) = int32_t(n);
+  core::MessageReplyFlag(s) = -1;
   s.messageBaseName() = std::string(kMailBase);
   HandOverIfInstalled(m, std::string(core::kEditorModule));
-  s.userInfo[1].clear();
-  s.userInfo[5].clear();
-  s.messageReplyFlag() = 0;
+  core::EditorMode(s).clear();
+  core::ReplyAddressee(s).clear();
+  core::MessageReplyFlag(s) = 0;
   s.messageBaseName().clear();
 }
 
@@ -145,7 +147,7 @@ void ReadPrivateMail(core::Module& m, bool everyone) {
     core::Send(m, "Private mail is for registered callers only.");
     return;
   }
-  const std::string dir = s.messageDirectory();
+  const std::string dir = core::MessageDirectory(s);
   if (!m.files.Exists(messages::BaseFileName(dir, kMailBase, ".MSG"))) {
     core::Send(m, "There is no private mail for you.");
     return;

@@ -1,5 +1,6 @@
 #include "core/console.h"
 #include "core/platform/line.h"
+#include "core/session_messages.h"
 #include "core/supervision.h"
 #include "outside/letter_menu.h"
 #include "outside/modules.h"
@@ -23,7 +24,7 @@ void PrivateMail(core::Module& m) {
   core::SessionState& s = m.s;
   // Private mail ends here: the editor's mode letter and the private base are not
   // carried into the other modules.
-  if (s.userInfo[1] == "P") s.userInfo[1].clear();
+  if (core::EditorMode(s) == "P") core::EditorMode(s).clear();
   if (s.messageBaseName() == "MAIL") s.messageBaseName().clear();
   LetterMenu menu;
   menu.title = "PRIVATE MAIL";
@@ -33,13 +34,13 @@ void PrivateMail(core::Module& m) {
        0,
        [](core::Module& m) {
          // The editor's contract: mode letter "P", a new message, the base MAIL.
-         m.s.userInfo[1] = "P";
-         m.s.userInfo[2] = "E";
-         m.s.userInfo[5].clear();
-         m.s.messageReplyFlag() = 0;
+         core::EditorMode(m.s) = "P";
+         core::NextAction(m.s) = "E";
+         core::ReplyAddressee(m.s).clear();
+         core::MessageReplyFlag(m.s) = 0;
          m.s.messageBaseName() = "MAIL";
          HandOverIfInstalled(m, std::string(core::kEditorModule));
-         m.s.userInfo[1].clear();
+         core::EditorMode(m.s).clear();
          m.s.messageBaseName().clear();
        }},
       {'R', "Read your private mail", "", 0, [](core::Module& m) { ReadPrivateMail(m, false); }},

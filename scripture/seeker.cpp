@@ -6,6 +6,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "scripture/verse_lines.h"
 #include "scripture/word_search.h"
@@ -81,7 +82,7 @@ void SendElapsed(core::Module& m, double start, int found) {
 }  // namespace
 
 Seeker::Seeker(core::Module& mod)
-    : m(mod), sf(mod.files, mod.s.scriptureDirectory(), [&mod](const std::string& l) { core::Send(mod, l); }) {}
+    : m(mod), sf(mod.files, core::ScriptureDirectory(mod.s), [&mod](const std::string& l) { core::Send(mod, l); }) {}
 
 core::ModuleInfo SeekerInfo() { return core::ModuleInfo{"SEEKER", "SEEKER - Bible Search Error"}; }
 

@@ -8,6 +8,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/local_console.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "textsearch/text_search.h"
 
@@ -116,7 +117,7 @@ void SearchBoardFiles(core::Module& m, const std::string& upperText) {
     }
   };
   steps.stop = [&] { return m.key == kAbort; };
-  const SearchCounts counts = SearchDirectories(m.files, s.infoDirectory(), s.fileXferGrant(), upperText, steps);
+  const SearchCounts counts = SearchDirectories(m.files, core::InfoDirectory(s), s.fileXferGrant(), upperText, steps);
   if (counts.stopped) return;
   m.options.abortKey = false;
   const long seconds = core::ElapsedSeconds(start, m.clock.Timer());

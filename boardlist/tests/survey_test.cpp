@@ -7,6 +7,7 @@
 
 #include "tests/support/dialogue.h"
 #include "tests/support/source_line.h"
+#include "core/session_board.h"
 
 namespace boardlist {
 namespace {
@@ -26,7 +27,7 @@ constexpr const char* kOldSubmissions = "line one\r\nline two\r\nline three\r\n"
 struct Survey : testing_support::Dialogue {
   Survey() {
     m.info = SurveyInfo();
-    state.systemText[14] = "WORK\\";
+    core::WorkDirectory(state) = "WORK\\";
     state.userRecordNumber() = 0;
     dir.Write("BBS-SURV.TXT", "A  Bible studies\r\nB  Christian music\r\nC  Youth ministry\r\n");
     dir.Write("WORK/BBSALP.TXT", kOldList);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/session_board.h"
 #include "core/user_record.h"
 #include "tests/support/dialogue.h"
 
@@ -56,9 +57,9 @@ struct Chat : testing_support::Dialogue {
     m.secondLine = &two;
     state.lineSpeed() = 2400;
     state.secondLineState = 2;
-    state.systemText[3] = "JOHN";
-    state.systemText[4] = "SYSOP";
-    state.systemText[14] = "WORK\\";
+    core::SysopFirstName(state) = "JOHN";
+    core::SysopLastName(state) = "SYSOP";
+    core::WorkDirectory(state) = "WORK\\";
     dir.Write("WORK/README", "");
     core::UserFile users(files);
     for (long n = 1; n <= 12; ++n) {

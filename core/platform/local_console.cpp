@@ -93,38 +93,30 @@ LocalConsole::LocalConsole() = default;
 LocalConsole::~LocalConsole() { ReleaseTerminal(); }
 
 bool LocalConsole::AttachTerminal() {
-  if (ttyFd_ >= 0) return true;
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (ttyFd_) return true;
+  UniqueFd fd(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return false;
   // Only a program in the terminal's foreground may take its keyboard.
-  if (tcgetpgrp(fd) != getpgrp()) {
-    close(fd);
-    return false;
-  }
-  return AttachTerminalFd(fd);
+  if (tcgetpgrp(fd.get()) != getpgrp()) return false;
+  return AttachTerminalFd(fd.release());
 }
 
-bool LocalConsole::AttachTerminalFd(int fd) {
-  if (ttyFd_ >= 0) return true;
+bool LocalConsole::AttachTerminalFd(int given) {
+  UniqueFd fd(given);
+  if (ttyFd_) return true;
   auto saved = std::make_unique<termios>();
-  if (tcgetattr(fd, saved.get()) != 0) {
-    close(fd);
-    return false;
-  }
+  if (tcgetattr(fd.get(), saved.get()) != 0) return false;
   termios raw = *saved;
   raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);  // ISIG kept: Ctrl-C still ends it
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
-    close(fd);
-    return false;
-  }
-  ttyFd_ = fd;
+  if (tcsetattr(fd.get(), TCSANOW, &raw) != 0) return false;
+  ttyFd_ = std::move(fd);
   saved_ = std::move(saved);
   gSignalSaved = *saved_;
-  gSignalTtyFd = fd;
+  gSignalTtyFd = ttyFd_.get();
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, RestoreOnSignal);
   signal(SIGWINCH, OnResize);
   shownValid_ = false;
@@ -133,13 +125,12 @@ bool LocalConsole::AttachTerminalFd(int fd) {
 }
 
 void LocalConsole::ReleaseTerminal() {
-  if (ttyFd_ < 0) return;
-  WriteAll(ttyFd_, "\x1b[?25h\x1b[0m\x1b[0 q");
-  tcsetattr(ttyFd_, TCSANOW, saved_.get());
+  if (!ttyFd_) return;
+  WriteAll(ttyFd_.get(), "\x1b[?25h\x1b[0m\x1b[0 q");
+  tcsetattr(ttyFd_.get(), TCSANOW, saved_.get());
   gSignalTtyFd = -1;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
-  close(ttyFd_);
-  ttyFd_ = -1;
+  ttyFd_.reset();
   shownCursorStart_ = -1;
 }
 
@@ -189,15 +180,15 @@ void LocalConsole::SetCursorShape(int start, int stop) {
 }
 
 void LocalConsole::Redraw() {
-  if (ttyFd_ < 0) return;
-  WriteAll(ttyFd_, "\x1b[0m\x1b[H\x1b[2J");
+  if (!ttyFd_) return;
+  WriteAll(ttyFd_.get(), "\x1b[0m\x1b[H\x1b[2J");
   shownValid_ = false;
   Render();
 }
 
 // Draws the rows that changed since the last drawing, then the cursor.
 void LocalConsole::Render() {
-  if (ttyFd_ < 0) return;
+  if (!ttyFd_) return;
   std::string out;
   for (int r = 0; r < kRows; ++r) {
     if (shownValid_ && shown_[size_t(r)] == cells_[size_t(r)]) continue;
@@ -218,7 +209,7 @@ void LocalConsole::Render() {
     shownCursorStart_ = cursorStart_;
   }
   shownValid_ = true;
-  WriteAll(ttyFd_, out);
+  WriteAll(ttyFd_.get(), out);
 }
 
 namespace {
@@ -252,25 +243,25 @@ void LocalConsole::RestoreScreen(std::string_view saved) {
 void LocalConsole::PushKeys(std::string_view keys) { keys_.append(keys); }
 
 void LocalConsole::FlushKeys() {
-  if (ttyFd_ >= 0) tcflush(ttyFd_, TCIFLUSH);
+  if (ttyFd_) tcflush(ttyFd_.get(), TCIFLUSH);
   raw_.clear();
   keys_.clear();
 }
 
 void LocalConsole::ReadTerminal(int timeoutMs) {
-  if (ttyFd_ < 0) return;
+  if (!ttyFd_) return;
   if (gResized) {
     gResized = 0;
     Redraw();
   }
-  pollfd p{ttyFd_, POLLIN, 0};
+  pollfd p{ttyFd_.get(), POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return;
   char buf[256];
-  ssize_t n = read(ttyFd_, buf, sizeof buf);
+  ssize_t n = read(ttyFd_.get(), buf, sizeof buf);
   if (n > 0) raw_.append(buf, size_t(n));
   // A lone escape may be the start of a key's sequence still on its way.
   if (raw_.size() == 1 && raw_[0] == '\x1b' && poll(&p, 1, 25) > 0) {
-    n = read(ttyFd_, buf, sizeof buf);
+    n = read(ttyFd_.get(), buf, sizeof buf);
     if (n > 0) raw_.append(buf, size_t(n));
   }
   TranslateInput();
@@ -331,7 +322,7 @@ std::string LocalConsole::KeyIn() {
 
 void LocalConsole::WaitKey(Clock& clock, double seconds) {
   if (!keys_.empty()) return;
-  if (ttyFd_ >= 0) {
+  if (ttyFd_) {
     ReadTerminal(seconds <= 0 ? 0 : int(seconds * 1000 + 0.5));
   } else {
     clock.IdlePoll(seconds);

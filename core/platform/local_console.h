@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/platform/local_screen.h"
+#include "core/platform/unique_fd.h"
 
 struct termios;
 
@@ -37,7 +38,7 @@ class LocalConsole : public LocalScreen {
   // Gives the terminal back as it was found (also done by the destructor and
   // before a hand-over's exec).
   void ReleaseTerminal();
-  bool hasTerminal() const { return ttyFd_ >= 0; }
+  bool hasTerminal() const { return bool(ttyFd_); }
 
   void Cls() override;
   void Locate(int row, int column) override;
@@ -59,7 +60,7 @@ class LocalConsole : public LocalScreen {
   virtual void WaitKey(Clock& clock, double seconds);
   // The keyboard's descriptor, for a wait on a line that also wakes on a key; -1
   // when headless.
-  int keyboardFd() const { return ttyFd_; }
+  int keyboardFd() const { return ttyFd_.get(); }
   // How long a wait on a line alone may last before the keyboard must be looked
   // at again: short with a terminal, unbounded headless.
   double keyboardSlice() const { return hasTerminal() ? 0.1 : 1e9; }
@@ -81,7 +82,7 @@ class LocalConsole : public LocalScreen {
   void TranslateInput();
   void Render();
 
-  int ttyFd_ = -1;
+  UniqueFd ttyFd_;
   std::unique_ptr<::termios> saved_;  // the terminal's modes as we found them
   std::string raw_;    // bytes from the terminal not yet turned into keys
   std::string keys_;   // keys waiting, extended keys as 0 + scan code

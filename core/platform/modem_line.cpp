@@ -20,20 +20,17 @@
 #include "core/platform/clock.h"
 #include "core/platform/line_io.h"
 #include "core/platform/line_state.h"
+#include "core/platform/tcp_listen.h"
 #include "core/platform/telnet_codec.h"
 
 namespace platform {
 namespace {
 
-void CloseFd(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
-int AdoptFd(long long fd) {
-  if (fd < 0 || fd > INT32_MAX || !DescriptorOpen(static_cast<int>(fd))) return -1;
+// A descriptor the program before left open for us (none when it is not open).
+UniqueFd AdoptFd(long long fd) {
+  if (fd < 0 || fd > INT32_MAX || !DescriptorOpen(static_cast<int>(fd))) return UniqueFd();
   SetCloseOnExec(static_cast<int>(fd), true);
-  return static_cast<int>(fd);
+  return UniqueFd(static_cast<int>(fd));
 }
 
 // True when `fd` is a listening TCP socket on `port` (any port when 0).
@@ -51,7 +48,7 @@ std::string HeldText(const std::vector<Switchboard::Held>& held) {
   for (const Switchboard::Held& h : held) {
     if (!text.empty()) text += ',';
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%d:%.3f", h.fd, std::chrono::duration<double>(now - h.since).count());
+    std::snprintf(buf, sizeof buf, "%d:%.3f", h.fd.get(), std::chrono::duration<double>(now - h.since).count());
     text += buf;
   }
   return text;
@@ -67,12 +64,12 @@ std::vector<Switchboard::Held> ParseHeld(std::string_view text) {
     long long fd = -1;
     double waited = 0;
     if (std::sscanf(item.c_str(), "%lld:%lf", &fd, &waited) != 2) continue;
-    int taken = AdoptFd(fd);
+    UniqueFd taken = AdoptFd(fd);
     int type = 0;
     socklen_t len = sizeof type;
-    if (taken < 0 || getsockopt(taken, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) continue;
+    if (!taken || getsockopt(taken.get(), SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) continue;
     if (!(waited >= 0 && waited < 86400)) waited = 0;
-    held.push_back({taken, now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    held.push_back({std::move(taken), now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                      std::chrono::duration<double>(waited))});
   }
   return held;
@@ -89,7 +86,7 @@ ModemLine::ModemLine(const PortBackend& backend, Clock& clock, ModemTimings timi
 ModemLine::ModemLine(const PortBackend& backend, Clock& clock, const StateReader& saved, ModemTimings timings)
     : BufferedLine(timings.writeStall),
       backend_(backend), clock_(clock), timings_(timings), hayes_(*this) {
-  int listenFd = AdoptFd(saved.Number("listen", -1));
+  UniqueFd listenFd = AdoptFd(saved.Number("listen", -1));
   ringFd_ = AdoptFd(saved.Number("ring", -1));
   callFd_ = AdoptFd(saved.Number("call", -1));
   ringSince_ = clock_.Timer() - saved.Real("ringElapsed");
@@ -100,28 +97,24 @@ ModemLine::ModemLine(const PortBackend& backend, Clock& clock, const StateReader
   speed_ = static_cast<long>(saved.Number("speed", 2400));
   RestoreBuffers(saved);
   hayes_.Restore(saved);
-  if (callFd_ >= 0) {
+  if (callFd_) {
     telnet_ = std::make_unique<TelnetCodec>(backend_.raw);
     telnet_->Restore(saved, "telnet.");
   }
   std::vector<Switchboard::Held> held = ParseHeld(saved.Text("held"));
-  const bool usable = backend_.nodeSocket >= 0 ? listenFd == backend_.nodeSocket : ListensOn(listenFd, backend_.port);
-  if (listenFd >= 0 && usable) {
-    Adopt(listenFd, std::move(held));
+  const bool usable =
+      backend_.nodeSocket >= 0 ? listenFd.get() == backend_.nodeSocket : ListensOn(listenFd.get(), backend_.port);
+  if (listenFd && usable) {
+    Adopt(std::move(listenFd), std::move(held));
   } else {
-    if (listenFd >= 0) close(listenFd);
-    for (const Switchboard::Held& h : held) close(h.fd);
+    listenFd.reset();
+    held.clear();
     Listen();
   }
   UpdateSwitchboard();
 }
 
-ModemLine::~ModemLine() {
-  CloseFd(callFd_);
-  CloseFd(ringFd_);
-  CloseFd(releasedFd_);
-  for (const Switchboard::Held& h : released_) close(h.fd);
-}
+ModemLine::~ModemLine() = default;
 
 void ModemLine::Listen() {
   if (backend_.nodeSocket >= 0) {
@@ -129,45 +122,20 @@ void ModemLine::Listen() {
     if (!DescriptorOpen(backend_.nodeSocket))
       throw core::BoardError(core::kDeviceUnavailable, "the node's hand-off socket is not open");
     SetCloseOnExec(backend_.nodeSocket, true);
-    Adopt(backend_.nodeSocket, {});
+    Adopt(UniqueFd(backend_.nodeSocket), {});
     return;
   }
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE;
-  addrinfo* found = nullptr;
-  std::string portText = std::to_string(backend_.port);
-  int rc = getaddrinfo(backend_.host.c_str(), portText.c_str(), &hints, &found);
-  if (rc != 0 || !found) {
-    throw core::BoardError(core::kDeviceUnavailable, "modem address " + backend_.host + ": " + gai_strerror(rc));
+  Listening l = ListenTcp(backend_.host, backend_.port, kListenBacklog, true);
+  if (l.unresolved) throw core::BoardError(core::kDeviceUnavailable, "modem address " + backend_.host + ": " + l.reason);
+  if (!l.fd) {
+    throw core::BoardError(core::kDeviceUnavailable,
+                           "modem " + backend_.host + ":" + std::to_string(backend_.port) + ": " + l.reason);
   }
-  int err = 0;
-  int listenFd = -1;
-  for (addrinfo* a = found; a && listenFd < 0; a = a->ai_next) {
-    int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) {
-      err = errno;
-      continue;
-    }
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, kListenBacklog) == 0) {
-      listenFd = fd;
-    } else {
-      err = errno;
-      close(fd);
-    }
-  }
-  freeaddrinfo(found);
-  if (listenFd < 0) {
-    throw core::BoardError(core::kDeviceUnavailable, "modem " + backend_.host + ":" + portText + ": " + std::strerror(err));
-  }
-  Adopt(listenFd, {});
+  Adopt(std::move(l.fd), {});
 }
 
-void ModemLine::Adopt(int listenFd, std::vector<Switchboard::Held> held) {
-  switchboard_ = std::make_unique<Switchboard>(listenFd, kBusyText, kNoAnswerText, timings_.unanswered, std::move(held));
+void ModemLine::Adopt(UniqueFd listenFd, std::vector<Switchboard::Held> held) {
+  switchboard_ = std::make_unique<Switchboard>(listenFd.release(), kBusyText, kNoAnswerText, timings_.unanswered, std::move(held));
 }
 
 // Takes the listener and the waiting callers back from the switchboard, for an exec.
@@ -177,7 +145,7 @@ void ModemLine::Release() {
   switchboard_.reset();
 }
 
-int ModemLine::listeningPort() const { return LocalPort(switchboard_ ? switchboard_->listenFd() : releasedFd_); }
+int ModemLine::listeningPort() const { return LocalPort(switchboard_ ? switchboard_->listenFd() : releasedFd_.get()); }
 
 double ModemLine::Elapsed(double since) {
   double d = clock_.Timer() - since;
@@ -191,13 +159,12 @@ double ModemLine::RingPhase() {
 }
 
 void ModemLine::StopRinging(std::string_view text) {
-  if (ringFd_ < 0) return;
+  if (!ringFd_) return;
   if (text.empty()) {
-    close(ringFd_);
+    ringFd_.reset();
   } else {
-    Switchboard::Refuse(ringFd_, text);
+    Switchboard::Refuse(std::move(ringFd_), text);
   }
-  ringFd_ = -1;
   hayes_.RingStopped();
 }
 
@@ -206,13 +173,13 @@ void ModemLine::StopRinging(std::string_view text) {
 void ModemLine::TakeRing() {
   if (!switchboard_) return;
   switchboard_->ClearNotice();
-  if (ringFd_ >= 0 || callFd_ >= 0 || offHook_ || (!dtr_ && !hayes_.dtrIgnored())) return;
+  if (ringFd_ || callFd_ || offHook_ || (!dtr_ && !hayes_.dtrIgnored())) return;
   if (auto held = switchboard_->Take()) {
-    ringFd_ = held->fd;
+    ringFd_ = std::move(held->fd);
     // A caller's keys and their echo go one or two bytes at a time: none of them may
     // wait for the acknowledgement of the one before.
     const int on = 1;
-    setsockopt(ringFd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(ringFd_.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ringSince_ = clock_.Timer();
     ringsReported_ = 0;
   }
@@ -220,13 +187,13 @@ void ModemLine::TakeRing() {
 
 void ModemLine::UpdateSwitchboard() {
   if (!switchboard_) return;
-  switchboard_->SetBusy(callFd_ >= 0 || offHook_);
-  switchboard_->SetRinging(ringFd_ >= 0 || (!dtr_ && !hayes_.dtrIgnored()));
+  switchboard_->SetBusy(callFd_ || offHook_);
+  switchboard_->SetRinging(ringFd_ || (!dtr_ && !hayes_.dtrIgnored()));
 }
 
 void ModemLine::WatchRinging() {
-  if (ringFd_ < 0) return;
-  if (PeerGone(ringFd_)) {
+  if (!ringFd_) return;
+  if (PeerGone(ringFd_.get())) {
     StopRinging({});
     return;
   }
@@ -236,21 +203,21 @@ void ModemLine::WatchRinging() {
     return;
   }
   int cycle = static_cast<int>(elapsed / (timings_.ringOn + timings_.ringOff));
-  while (ringsReported_ <= cycle && ringFd_ >= 0 && callFd_ < 0) {
+  while (ringsReported_ <= cycle && ringFd_ && !callFd_) {
     ++ringsReported_;
     hayes_.Ringing(input_);  // may answer by itself (S0)
   }
 }
 
 void ModemLine::ReadCall() {
-  if (callFd_ < 0) return;
+  if (!callFd_) return;
   // In command state during a call the caller's bytes wait in TCP; what is queued for
   // the caller goes on going out.
-  bool ended = SendTo(callFd_) == Flow::kEnded;
+  bool ended = SendTo(callFd_.get()) == Flow::kEnded;
   if (!ended) {
-    ended = hayes_.dataMode() ? ReceiveFrom(callFd_, telnet_.get()) == Flow::kEnded : PeerGone(callFd_);
+    ended = hayes_.dataMode() ? ReceiveFrom(callFd_.get(), telnet_.get()) == Flow::kEnded : PeerGone(callFd_.get());
   }
-  if (!ended) ended = SendTo(callFd_) == Flow::kEnded;  // the telnet layer's answers
+  if (!ended) ended = SendTo(callFd_.get()) == Flow::kEnded;  // the telnet layer's answers
   if (!ended) return;
   EndCall();
   hayes_.CarrierLost(input_);
@@ -262,14 +229,13 @@ void ModemLine::Service(bool now) {
   auto t = std::chrono::steady_clock::now();
   if (!now && t - lastPump_ < std::chrono::milliseconds(1)) return;
   lastPump_ = t;
-  if (!switchboard_ && releasedFd_ >= 0) {
+  if (!switchboard_ && releasedFd_) {
     // Handed out for an exec that did not happen: take them back.
-    for (int fd : {releasedFd_, ringFd_, callFd_}) {
+    for (int fd : {releasedFd_.get(), ringFd_.get(), callFd_.get()}) {
       if (fd >= 0) SetCloseOnExec(fd, true);
     }
-    for (const Switchboard::Held& h : released_) SetCloseOnExec(h.fd, true);
-    Adopt(releasedFd_, std::move(released_));
-    releasedFd_ = -1;
+    for (const Switchboard::Held& h : released_) SetCloseOnExec(h.fd.get(), true);
+    Adopt(std::move(releasedFd_), std::move(released_));
     released_.clear();
   }
   TakeRing();
@@ -281,17 +247,16 @@ void ModemLine::Service(bool now) {
 void ModemLine::EndCall() {
   // On a node the manager holds the connection too (to tell the caller should the
   // node die): the hang-up must reach the caller all the same.
-  if (callFd_ >= 0 && backend_.nodeSocket >= 0) shutdown(callFd_, SHUT_RDWR);
-  CloseFd(callFd_);
+  if (callFd_ && backend_.nodeSocket >= 0) shutdown(callFd_.get(), SHUT_RDWR);
+  callFd_.reset();
   telnet_.reset();
   DropOutput();
   UpdateSwitchboard();
 }
 
 bool ModemLine::Answer() {
-  if (ringFd_ < 0 || callFd_ >= 0) return false;
-  callFd_ = ringFd_;
-  ringFd_ = -1;
+  if (!ringFd_ || callFd_) return false;
+  callFd_ = std::move(ringFd_);
   hayes_.RingStopped();
   UpdateSwitchboard();
   hayes_.SetConnectText(backend_.connectText.empty() ? std::to_string(speed_) : backend_.connectText);
@@ -299,7 +264,7 @@ bool ModemLine::Answer() {
   std::string wire;
   telnet_->Negotiate(wire);
   Queue(wire, nullptr);
-  if (SendTo(callFd_) == Flow::kEnded) {
+  if (SendTo(callFd_.get()) == Flow::kEnded) {
     EndCall();
     return false;
   }
@@ -315,12 +280,12 @@ void ModemLine::AwaitTerminalType() {
   const std::string before = std::move(input_);
   input_.clear();
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTerminalTypeWaitMs);
-  while (!telnet_->terminalAnswered() && callFd_ >= 0) {
+  while (!telnet_->terminalAnswered() && callFd_) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd p{callFd_, POLLIN, 0};
+    pollfd p{callFd_.get(), POLLIN, 0};
     if (poll(&p, 1, int(left.count())) < 0 && errno != EINTR) break;
-    if (ReceiveFrom(callFd_, telnet_.get()) == Flow::kEnded || SendTo(callFd_) == Flow::kEnded) break;
+    if (ReceiveFrom(callFd_.get(), telnet_.get()) == Flow::kEnded || SendTo(callFd_.get()) == Flow::kEnded) break;
   }
   // What the caller typed meanwhile comes after the modem's own replies, as it would.
   input_ = before + input_;
@@ -337,9 +302,9 @@ void ModemLine::SetOffHook(bool offHook) {
 }
 
 void ModemLine::SendToCall(std::string_view bytes) {
-  if (callFd_ < 0 || bytes.empty()) return;
+  if (!callFd_ || bytes.empty()) return;
   Queue(bytes, telnet_.get());
-  if (SendTo(callFd_) == Flow::kEnded) {
+  if (SendTo(callFd_.get()) == Flow::kEnded) {
     EndCall();
     hayes_.CarrierLost(input_);
   }
@@ -349,7 +314,7 @@ void ModemLine::Write(std::string_view bytes) {
   // With DTR off the modem does not listen to the computer.
   if (!dtr_ && !hayes_.dtrIgnored()) return;
   if (hayes_.dataMode()) {
-    if (callFd_ >= 0) {
+    if (callFd_) {
       SendToCall(bytes);
     }
     return;
@@ -359,19 +324,19 @@ void ModemLine::Write(std::string_view bytes) {
 
 bool ModemLine::Carrier() {
   Pump();
-  return hayes_.carrierForcedOn() || callFd_ >= 0;
+  return hayes_.carrierForcedOn() || callFd_;
 }
 
 bool ModemLine::Ring() {
   Pump();
-  return ringFd_ >= 0 && RingPhase() < timings_.ringOn;
+  return ringFd_ && RingPhase() < timings_.ringOn;
 }
 
 void ModemLine::SetDtr(bool on) {
   bool was = dtr_;
   dtr_ = on;
   // The board's last words (a goodbye) reach a caller who reads before the line drops.
-  if (was && !on && callFd_ >= 0) Flush(kHangUpFlushSeconds);
+  if (was && !on && callFd_) Flush(kHangUpFlushSeconds);
   if (was && !on && hayes_.DtrDropped()) {
     EndCall();
     offHook_ = false;
@@ -389,16 +354,16 @@ bool ModemLine::WaitAlso(int otherFd, double seconds) {
   nfds_t n = 0;
   if (otherFd >= 0) fds[n++] = {otherFd, POLLIN, 0};
   if (switchboard_) fds[n++] = {switchboard_->notifyFd(), POLLIN, 0};
-  if (ringFd_ >= 0) {
-    fds[n++] = {ringFd_, POLLRDHUP, 0};
+  if (ringFd_) {
+    fds[n++] = {ringFd_.get(), POLLRDHUP, 0};
     // Wake for the next edge of the ring indicator and for the unanswered limit.
     double phase = RingPhase();
     double edge = phase < timings_.ringOn ? timings_.ringOn - phase : timings_.ringOn + timings_.ringOff - phase;
     timeout = std::min({timeout, edge + 0.005, timings_.unanswered - Elapsed(ringSince_) + 0.005});
   }
-  if (callFd_ >= 0) {
+  if (callFd_) {
     short events = static_cast<short>((hayes_.dataMode() ? POLLIN | POLLRDHUP : POLLRDHUP) | SendEvents());
-    fds[n++] = {callFd_, events, 0};
+    fds[n++] = {callFd_.get(), events, 0};
   }
   int ms = static_cast<int>(std::ceil(std::max(0.0, timeout) * 1000));
   if (poll(fds, n, ms) < 0 && errno != EINTR) return false;
@@ -408,16 +373,16 @@ bool ModemLine::WaitAlso(int otherFd, double seconds) {
 
 std::string ModemLine::SaveState() {
   Release();
-  for (int fd : {releasedFd_, ringFd_, callFd_}) {
+  for (int fd : {releasedFd_.get(), ringFd_.get(), callFd_.get()}) {
     if (fd >= 0) SetCloseOnExec(fd, false);
   }
-  for (const Switchboard::Held& h : released_) SetCloseOnExec(h.fd, false);
+  for (const Switchboard::Held& h : released_) SetCloseOnExec(h.fd.get(), false);
   StateWriter w;
-  w.Add("listen", static_cast<long long>(releasedFd_));
+  w.Add("listen", static_cast<long long>(releasedFd_.get()));
   w.Add("held", HeldText(released_));
-  w.Add("ring", static_cast<long long>(ringFd_));
-  w.Add("call", static_cast<long long>(callFd_));
-  w.Add("ringElapsed", ringFd_ >= 0 ? Elapsed(ringSince_) : 0.0);
+  w.Add("ring", static_cast<long long>(ringFd_.get()));
+  w.Add("call", static_cast<long long>(callFd_.get()));
+  w.Add("ringElapsed", ringFd_ ? Elapsed(ringSince_) : 0.0);
   w.Add("rings", ringsReported_);
   w.Add("dtr", dtr_);
   w.Add("rts", rts_);
@@ -433,15 +398,14 @@ std::string ModemLine::SaveForRestart() {
   // The entry program starts with the modem reset and no call: only the listener and
   // the callers waiting cross, a ringing one first in the queue again.
   Release();
-  if (releasedFd_ < 0) return {};
-  if (ringFd_ >= 0) {
-    released_.insert(released_.begin(), {ringFd_, std::chrono::steady_clock::now()});
-    ringFd_ = -1;
+  if (!releasedFd_) return {};
+  if (ringFd_) {
+    released_.insert(released_.begin(), {std::move(ringFd_), std::chrono::steady_clock::now()});
   }
-  SetCloseOnExec(releasedFd_, false);
-  for (const Switchboard::Held& h : released_) SetCloseOnExec(h.fd, false);
+  SetCloseOnExec(releasedFd_.get(), false);
+  for (const Switchboard::Held& h : released_) SetCloseOnExec(h.fd.get(), false);
   StateWriter w;
-  w.Add("listen", static_cast<long long>(releasedFd_));
+  w.Add("listen", static_cast<long long>(releasedFd_.get()));
   w.Add("held", HeldText(released_));
   return w.text();
 }

@@ -77,7 +77,7 @@ class ModemLine : public BufferedLine, private Telephone {
   bool WaitAlso(int otherFd, double seconds) override;
   std::string SaveState() override;
   std::string SaveForRestart() override;
-  int DataDescriptor() override { return callFd_; }
+  int DataDescriptor() override { return callFd_.get(); }
   bool SpeaksTelnet() override { return !backend_.raw; }
   TelnetCodec* Telnet() override { return backend_.raw ? nullptr : telnet_.get(); }
 
@@ -88,14 +88,14 @@ class ModemLine : public BufferedLine, private Telephone {
   // Telephone
   bool Answer() override;
   void SetOffHook(bool offHook) override;
-  bool InCall() override { return callFd_ >= 0; }
+  bool InCall() override { return bool(callFd_); }
 
   void AwaitTerminalType();
   void Listen();
-  void Adopt(int listenFd, std::vector<Switchboard::Held> held);
+  void Adopt(UniqueFd listenFd, std::vector<Switchboard::Held> held);
   void Release();
   void Pump() override { Service(false); }
-  int SendDescriptor() override { return callFd_; }
+  int SendDescriptor() override { return callFd_.get(); }
   void Service(bool now);
   void TakeRing();
   void UpdateSwitchboard();
@@ -115,10 +115,10 @@ class ModemLine : public BufferedLine, private Telephone {
   std::unique_ptr<Switchboard> switchboard_;
   // The listener and waiting callers between a SaveState and the exec (or, should the
   // exec fail, until the switchboard takes them again).
-  int releasedFd_ = -1;
+  UniqueFd releasedFd_;
   std::vector<Switchboard::Held> released_;
-  int ringFd_ = -1;
-  int callFd_ = -1;
+  UniqueFd ringFd_;
+  UniqueFd callFd_;
   double ringSince_ = 0;
   int ringsReported_ = 0;
   bool dtr_ = false, rts_ = false, offHook_ = false;

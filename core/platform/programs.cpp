@@ -498,23 +498,16 @@ ProgramRun Programs::Run(const std::vector<std::string>& argv, Line* line, const
 }
 
 ProgramRun Programs::RunBatchFile(const std::filesystem::path& script) {
-  // The batch job keeps the board's own terminal: the sysop watches it run.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return {ProgramRun::kNotStarted, errno};
+  // The batch job keeps the board's own terminal: the sysop watches it run. Nothing
+  // else of the board's is open in it. A shell that cannot be started ends as 127,
+  // as the shell itself reports a script it cannot run.
   pid_t pid = fork();
-  if (pid < 0) {
-    int err = errno;
-    close(report[0]);
-    close(report[1]);
-    return {ProgramRun::kNotStarted, err};
-  }
+  if (pid < 0) return {ProgramRun::kNotStarted, errno};
   if (pid == 0) {
     close_range(3, ~0U, 0);
     execl("/bin/sh", "sh", script.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(report[0]);
-  close(report[1]);
   return Ended(WaitBlocking(pid));
 }
 

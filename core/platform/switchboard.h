@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/unique_fd.h"
+
 namespace platform {
 
 // How many connections the kernel queues for the port while nobody takes them (the
@@ -35,7 +37,7 @@ class Switchboard {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
   struct Held {
-    int fd = -1;
+    UniqueFd fd;
     TimePoint since;  // when the caller connected
   };
 
@@ -59,16 +61,16 @@ class Switchboard {
   std::optional<Held> Take();
   // Readable whenever a caller has come to be held since the last Take or Clear:
   // the board's waits put it beside the line's own descriptors.
-  int notifyFd() const { return notifyFd_; }
+  int notifyFd() const { return notifyFd_.get(); }
   void ClearNotice();
 
   // For the exec: stops the thread and gives up the listener and the held callers
   // (the caller of this owns them from then on). Nothing is taken after this.
-  int Release(std::vector<Held>& held);
-  int listenFd() const { return listenFd_; }
+  UniqueFd Release(std::vector<Held>& held);
+  int listenFd() const { return listenFd_.get(); }
 
   // Tells a caller `text` and closes the connection.
-  static void Refuse(int fd, std::string_view text);
+  static void Refuse(UniqueFd fd, std::string_view text);
 
  private:
   void Run();
@@ -76,15 +78,15 @@ class Switchboard {
   void Accept();
   void Receive();
   // An arrived caller held for the board, or told the board is busy (under mutex_).
-  void HoldOrRefuse(int fd);
+  void HoldOrRefuse(UniqueFd fd);
   // Tells the node manager what the node is now, when that changed (under mutex_).
   void Report();
 
-  int listenFd_;
+  UniqueFd listenFd_;
   std::string_view busyText_, noAnswerText_;
   std::chrono::duration<double> unanswered_;
-  int wakeFd_ = -1;    // tells the thread to look again (busy changed, stop)
-  int notifyFd_ = -1;  // tells the board a caller is held
+  UniqueFd wakeFd_;    // tells the thread to look again (busy changed, stop)
+  UniqueFd notifyFd_;  // tells the board a caller is held
   std::mutex mutex_;
   std::vector<Held> held_;  // under mutex_
   std::atomic<bool> busy_{false};

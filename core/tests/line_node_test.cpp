@@ -78,7 +78,7 @@ TEST(NodeSwitchboard, ACallerHandedOverIsTakenRingsAndFreesTheNodeOnlyWhenDone) 
   EXPECT_EQ(Said(n.manager, 50), "");
   sb.SetBusy(false);  // hung up
   EXPECT_EQ(Said(n.manager), std::string(1, platform::kNodeFree));
-  close(held->fd);
+  held->fd.reset();
   close(caller[0]);
 }
 

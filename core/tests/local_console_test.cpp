@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -111,6 +112,27 @@ TEST_F(Pty, GivesTheTerminalBackAsItWas) {
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// The console owns whatever it is given: a descriptor that is no terminal, or one
+// given while a terminal is attached already, is closed, never left open.
+TEST_F(Pty, EveryDescriptorGivenIsClosedOnce) {
+  const auto closed = [](int fd) { return fcntl(fd, F_GETFD) < 0 && errno == EBADF; };
+  platform::LocalConsole c;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  close(pipeFds[1]);
+  EXPECT_FALSE(c.AttachTerminalFd(pipeFds[0]));
+  EXPECT_TRUE(closed(pipeFds[0]));
+  const int first = dup(slave_);
+  ASSERT_TRUE(c.AttachTerminalFd(first));
+  const int second = dup(slave_);
+  EXPECT_TRUE(c.AttachTerminalFd(second));
+  EXPECT_TRUE(closed(second));
+  EXPECT_EQ(c.keyboardFd(), first);
+  c.ReleaseTerminal();
+  EXPECT_TRUE(closed(first));
+  EXPECT_FALSE(c.hasTerminal());
 }
 
 TEST(LocalConsole, HeadlessKeepsTheScreenModelAndTheKeyQueue) {

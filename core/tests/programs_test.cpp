@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "core/platform/host_def.h"
 #include "core/platform/stdio_line.h"
 #include "core/platform/telnet_codec.h"
+#include "core/tests/temp_dir.h"
 
 namespace {
 
@@ -304,6 +306,24 @@ TEST(Programs, CarrierLossEndsTheChild) {
   EXPECT_EQ(run.outcome, ProgramRun::kCarrierLost);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
   EXPECT_FALSE(line.Carrier());
+}
+
+// The sysop's batch file: its exit status comes back, none of the board's own
+// descriptors is open in it, and the run leaves the board none more than before.
+TEST(Programs, TheBatchFileRunsWithNothingOfTheBoardsAndLeavesNothingOpen) {
+  testing_support::TempDir dir;
+  const int boardsOwn = dup(2);  // open across an exec
+  ASSERT_GT(boardsOwn, 2);
+  const auto script = dir.Write("BBSJOB", "[ -e /proc/$$/fd/" + std::to_string(boardsOwn) + " ] && exit 9\nexit 3\n");
+  const auto count = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto before = count();
+  const ProgramRun run = Programs({}).RunBatchFile(script);
+  EXPECT_EQ(run.outcome, ProgramRun::kExited);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(count(), before);
+  close(boardsOwn);
 }
 
 }  // namespace

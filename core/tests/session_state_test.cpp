@@ -17,16 +17,17 @@ SessionState EverySlotSet() {
   SessionState s;
   std::string allBytes;
   for (int b = 0; b < 256; ++b) allBytes += char(b);
-  for (int i = 0; i <= 16; ++i) {
-    const auto k = size_t(i);
-    s.commandLevel[k] = int16_t(-i * 1000 - 1);
-    s.systemText[k] = "SYS" + std::to_string(i) + allBytes;
-    s.userValue[k] = int16_t(i * 2000 + 7);
-    s.userText[k] = std::string(size_t(i), char(0xFF)) + allBytes;
-    s.userInfo[k] = i % 2 ? std::string() : std::string("\0\r\n\x1a", 4);
-    s.userCount[k] = int32_t(-2000000000 + i);
-    s.timeValue[k] = int32_t(2000000000 - i);
-  }
+  // Every element of each array, element 0 included, by its place in the array.
+  const auto each = [](auto& slots, auto set) {
+    for (int i = 0; auto& element : slots) set(i++, element);
+  };
+  each(s.commandLevel, [](int i, int16_t& v) { v = int16_t(-i * 1000 - 1); });
+  each(s.systemText, [&](int i, std::string& v) { v = "SYS" + std::to_string(i) + allBytes; });
+  each(s.userValue, [](int i, int16_t& v) { v = int16_t(i * 2000 + 7); });
+  each(s.userText, [&](int i, std::string& v) { v = std::string(size_t(i), char(0xFF)) + allBytes; });
+  each(s.userInfo, [](int i, std::string& v) { v = i % 2 ? std::string() : std::string("\0\r\n\x1a", 4); });
+  each(s.userCount, [](int i, int32_t& v) { v = int32_t(-2000000000 + i); });
+  each(s.timeValue, [](int i, int32_t& v) { v = int32_t(2000000000 - i); });
   s.chatLineMinute = 1439;
   s.systemLong15 = -15;
   s.spare = 123456;

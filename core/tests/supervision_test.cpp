@@ -10,6 +10,7 @@
 #include "core/board_lines.h"
 #include "core/console.h"
 #include "core/handover.h"
+#include "core/session_messages.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
 #include "core/tests/temp_dir.h"
@@ -348,7 +349,7 @@ TEST(HandOver, BlockCarriesEverySlotTheKeysTypedAheadAndTheLocalScreen) {
   d.InstallModule("WNEXT.OVL");
   d.state.secondLineState = 2;
   d.state.uartMsr = 0x3FE;
-  d.state.userInfo[7] = "seven";
+  core::SearchField(d.state) = "seven";
   d.line.Type("XYZ");
   auto started = d.RunAndHandOver([](Module& m) {
     m.console.Locate(3, 1);

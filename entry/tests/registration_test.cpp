@@ -7,6 +7,7 @@
 
 #include "core/base/board_error.h"
 #include "core/base/numbers.h"
+#include "core/session_board.h"
 #include "entry/tests/entry_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -120,8 +121,8 @@ TEST_F(RegistrationTest, AnswersAskedAgainStoredAsTheyAreMeant) {
 TEST_F(RegistrationTest, ANameAlreadyOnTheBoardOrTheSysopsIsAskedAgain) {
   Put(1, User("JOHN", "DOE", "PW"));
   Put(2, User("ANN", "VANDERBILTSMITH", "PW"));
-  d.state.systemText[3] = "JOHN";
-  d.state.systemText[4] = "SYSOP";
+  core::SysopFirstName(d.state) = "JOHN";
+  core::SysopLastName(d.state) = "SYSOP";
   Script s;
   s.keys["first"] = "john\rdoe\rJOHN\rSYSOP\rANN\rVANDERBILTSMITHSON\rJOHNNY\rDOE\r";
   s.keys["last"] = "";
@@ -132,8 +133,8 @@ TEST_F(RegistrationTest, ANameAlreadyOnTheBoardOrTheSysopsIsAskedAgain) {
 }
 
 TEST_F(RegistrationTest, TheFirstUserMayTakeTheSysopsName) {
-  d.state.systemText[3] = "JOHN";
-  d.state.systemText[4] = "DOE";
+  core::SysopFirstName(d.state) = "JOHN";
+  core::SysopLastName(d.state) = "DOE";
   EXPECT_EQ(Register(Script{}).file, "WMENU.OVL");
   EXPECT_FALSE(Saw("That name is already registered"));
   EXPECT_EQ(Get(1).accessLevel(), 9);
@@ -145,12 +146,12 @@ TEST_F(RegistrationTest, TheFirstUserMayTakeTheSysopsName) {
 TEST_F(RegistrationTest, TheFirstUserIsNamedTheSysopInSystemDef) {
   const std::string head = "1\r\nTHE BOARD\r\nNET 1:1/1\r\n", tail = "C:\\FILES\\\r\n5\r\n";
   d.dir.Write("SYSTEM.DEF", head + "JOHN\r\nSYSOP\r\n" + tail);
-  d.state.systemText[3] = "JOHN";
-  d.state.systemText[4] = "SYSOP";
+  core::SysopFirstName(d.state) = "JOHN";
+  core::SysopLastName(d.state) = "SYSOP";
   EXPECT_EQ(Register(Script{}).file, "WMENU.OVL");
   EXPECT_TRUE(Saw("You are the first user of this board, and so its sysop."));
   EXPECT_EQ(d.ReadFile("SYSTEM.DEF"), head + "JOHN\r\nDOE\r\n" + tail);
-  EXPECT_EQ(d.state.systemText[3] + " " + d.state.systemText[4], "JOHN DOE");
+  EXPECT_EQ(core::SysopFirstName(d.state) + " " + core::SysopLastName(d.state), "JOHN DOE");
   EXPECT_FALSE(std::filesystem::exists(d.dir.path() / "SYSTEM.$$$"));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
 #include "core/tests/temp_dir.h"
 
 namespace entry {
@@ -18,8 +19,8 @@ TEST(SystemDefFile, DemoBoardReadsItemByItem) {
   SystemDef def;
   ASSERT_EQ(ReadSystemDef(files, s, def), SystemDefRead::kComplete);
   EXPECT_EQ(s.portNumber(), 1);
-  EXPECT_EQ(s.boardName(), "THE LAMPLIT DEMO BOARD");
-  EXPECT_EQ(s.systemText[10], "C:\\SCRIPT\\");
+  EXPECT_EQ(core::BoardName(s), "THE LAMPLIT DEMO BOARD");
+  EXPECT_EQ(core::ScriptureDirectory(s), "C:\\SCRIPT\\");
   EXPECT_EQ(s.commandLevel[1], 1);  // private mail ("P") is open to every member
   EXPECT_EQ(s.viewCallerSwitch(), 1);
   EXPECT_EQ(def.cursorStartLine, 6);
@@ -41,8 +42,8 @@ TEST(SystemDefFile, TextLinesKeepCommasAndQuotesAndNumbersMayShareALine) {
   SystemDef def;
   ASSERT_EQ(ReadSystemDef(files, s, def), SystemDefRead::kComplete);
   EXPECT_EQ(s.portNumber(), 2);
-  EXPECT_EQ(s.systemText[1], "\"Board, the \"best\"");
-  EXPECT_EQ(s.systemText[16], "T16");
+  EXPECT_EQ(core::BoardName(s), "\"Board, the \"best\"");
+  EXPECT_EQ(core::NetMailDirectory(s), "T16");
   EXPECT_EQ(s.viewCallerSwitch(), 2);
   EXPECT_EQ(s.mailEvent1(), 120);
   EXPECT_EQ(s.mailEvent2(), 1380);
@@ -64,7 +65,7 @@ TEST(SystemDefFile, MissingOrShortFileKeepsWhatWasRead) {
   EXPECT_EQ(ReadSystemDef(files, s, def), SystemDefRead::kMissing);
   dir.Write("SYSTEM.DEF", "1\r\nMY BOARD\r\n");
   EXPECT_EQ(ReadSystemDef(files, s, def), SystemDefRead::kCutShort);
-  EXPECT_EQ(s.boardName(), "MY BOARD");
+  EXPECT_EQ(core::BoardName(s), "MY BOARD");
 }
 
 TEST(CommandLines, SplitAtSingleBlanks) {

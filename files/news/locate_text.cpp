@@ -2,6 +2,7 @@
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "files/news/news.h"
 
@@ -43,7 +44,7 @@ AreaNext MissingText(Module& m, const std::string& requested) {
 
 AreaNext LocateText(Module& m, NewsVisit& v, const std::string& requested) {
   auto& s = m.s;
-  const std::string& info = s.infoDirectory();
+  const std::string& info = core::InfoDirectory(s);
   core::Send(m, "");
   core::Prompt(m, s.attrNormal() + "Searching Information Directory " + info);
   if (!PlainName(requested)) return MissingText(m, requested);

@@ -7,6 +7,7 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
 #include "core/run_program.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "files/news/news.h"
 
@@ -42,7 +43,7 @@ std::optional<std::string> Unpack(Module& m, NewsVisit& v, const std::string& ar
   auto& s = m.s;
   core::Send(m, s.attr(11) + "Decompressing file" + s.attrNormal());
   if (!LiteralMember(requested)) return std::nullopt;
-  v.unpacked = std::make_unique<platform::ScratchFolder>(m.files, s.workDirectory(), 'N');
+  v.unpacked = std::make_unique<platform::ScratchFolder>(m.files, core::WorkDirectory(s), 'N');
   // The unpacker is asked for that one member, by its name alone: names inside the
   // archive never choose where anything is written.
   const std::string member = requested + ".TXT";
@@ -100,7 +101,7 @@ AreaNext ShowText(Module& m, NewsVisit& v, const std::string& directory, const s
   }
   core::Send(m, "");
   core::Send(m, s.attr(11) + "(file can be downloaded)" + s.attrNormal());
-  core::Send(m, s.attr(11) + s.boardName());
+  core::Send(m, s.attr(11) + core::BoardName(s));
   core::Send(m, s.attrNormal());
   if (s.expertMode() == 1) {
     core::Send(m, "");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/platform/programs.h"
+#include "core/session_board.h"
 #include "core/user_record.h"
 #include "files/transfer_log.h"
 #include "files/wfiles.h"
@@ -69,12 +70,12 @@ struct FilesBoard : testing_support::Dialogue {
     m.info = files::FilesInfo();
     m.programs = &programs;
     auto& s = state;
-    s.systemText[5] = "C:\\FILES\\SYSOP\\";
-    s.systemText[6] = "C:\\FILES\\TEXTS\\";
-    s.systemText[7] = "C:\\FILES\\MORE\\";
-    s.systemText[11] = "C:\\FILES\\UPLOADS\\";
-    s.systemText[13] = "C:\\FILES\\PRIVATE\\";
-    s.systemText[14] = "C:\\WORK\\";
+    core::FileArea(s, 5) = "C:\\FILES\\SYSOP\\";
+    core::InfoDirectory(s) = "C:\\FILES\\TEXTS\\";
+    core::FileArea(s, 7) = "C:\\FILES\\MORE\\";
+    core::UploadDirectory(s) = "C:\\FILES\\UPLOADS\\";
+    core::PrivateFileArea(s) = "C:\\FILES\\PRIVATE\\";
+    core::WorkDirectory(s) = "C:\\WORK\\";
     s.fileXferGrant() = 2;
     s.defaultProtocol() = 9;
     for (const char* d : {"FILES/SYSOP", "FILES/TEXTS/1", "FILES/MORE", "FILES/UPLOADS", "FILES/PRIVATE", "WORK"})

@@ -2,6 +2,7 @@
 #include "files/tests/files_fixture.h"
 #include "files/transfer_log.h"
 #include "tests/support/screen_check.h"
+#include "core/session_board.h"
 
 namespace files_test {
 namespace {
@@ -225,8 +226,8 @@ TEST(FilesDownload, OnlyThePackedCopiesTheBoardMadeAreDeleted) {
     RecordedPrograms programs(map);
     programs.realArchivers = true;
     b.m.programs = &programs;
-    b.state.systemText[14] = "WORK\\";  // relative, so "NETWORK\\" holds its name
-    b.state.systemText[7] = "C:\\FILES\\NETWORK\\";
+    core::WorkDirectory(b.state) = "WORK\\";  // relative, so "NETWORK\\" holds its name
+    core::FileArea(b.state, 7) = "C:\\FILES\\NETWORK\\";
     b.dir.Write("FILES/NETWORK/GUIDE.TXT", "guide");
     b.state.defaultProtocol() = int16_t(c.protocol);
     double at = 0;

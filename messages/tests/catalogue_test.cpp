@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_files.h"
+#include "core/session_messages.h"
 #include "core/session_state.h"
 #include "core/tests/temp_dir.h"
 
@@ -75,22 +76,22 @@ TEST(FindEntry, EntryTheCallerMayNotEnterDoesNotStopTheScan) {
 TEST(FindEntry, NestedDirectoriesWalkedSectionBySection) {
   Catalogue c;
   core::SessionState state;
-  state.userInfo[11] = "MESSAGES";
+  core::SectionName(state) = "MESSAGES";
   for (const char* name : {"YOUTH", "SUB"}) {
-    auto found = FindEntry(c.files, state.userInfo[11], name, 0, "X");
+    auto found = FindEntry(c.files, core::SectionName(state), name, 0, "X");
     ASSERT_TRUE(found.entry) << name;
     EXPECT_TRUE(found.entry->isDirectory());
     TakeOverEntry(state, *found.entry);
   }
-  EXPECT_EQ(state.userInfo[11], "SUB");
-  EXPECT_EQ(state.userInfo[9], "YOUTH\\SUB\\");
+  EXPECT_EQ(core::SectionName(state), "SUB");
+  EXPECT_EQ(core::DirectoryPath(state), "YOUTH\\SUB\\");
   EXPECT_EQ(state.messageBaseName(), "   ");
 
   auto deep = FindEntry(c.files, "SUB", "DEEP", 0, "X");
   ASSERT_TRUE(deep.entry);
   TakeOverEntry(state, *deep.entry);
   EXPECT_EQ(state.messageBaseName(), "DEEP");
-  EXPECT_EQ(state.userInfo[14], "A");
+  EXPECT_EQ(core::BaseRestriction(state), "A");
 
   // Each section ends at the next "*": names of other sections are not found.
   EXPECT_FALSE(Found(c, "YOUTH", "DEEP", 0, "X"));
@@ -105,8 +106,8 @@ TEST(FindEntry, QuotedItemKeepsItsComma) {
   auto teens = FindEntry(c.files, "YOUTH", "TEENS", 10, "Y").entry;
   ASSERT_TRUE(teens);
   TakeOverEntry(state, *teens);
-  EXPECT_EQ(state.userInfo[10], "SAM LEE, JR");
-  EXPECT_EQ(state.userCount[10], 10);
+  EXPECT_EQ(core::CoSysop(state), "SAM LEE, JR");
+  EXPECT_EQ(core::MessageBaseLevel(state), 10);
   EXPECT_EQ(teens->description, "For teenagers");
 }
 

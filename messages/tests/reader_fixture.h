@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/numbers.h"
+#include "core/session_messages.h"
 #include "core/user_record.h"
 #include "messages/append_message.h"
 #include "messages/message_records.h"
@@ -167,9 +168,9 @@ struct ReaderBoard : testing_support::Dialogue {
   // (with the path to the base's directory).
   void InBase(const std::string& stem, const std::string& coSysop = "") {
     state.messageBaseName() = stem;
-    state.userInfo[9] = stem == "TEENS" ? "YOUTH\\" : stem == "TWENTIES" ? "YOUTH\\OLDER\\" : "";
-    state.userInfo[10] = coSysop;
-    state.userInfo[14] = "A";
+    core::DirectoryPath(state) = stem == "TEENS" ? "YOUTH\\" : stem == "TWENTIES" ? "YOUTH\\OLDER\\" : "";
+    core::CoSysop(state) = coSysop;
+    core::BaseRestriction(state) = "A";
   }
 };
 

@@ -2,6 +2,7 @@
 #include "messages/tests/reader_fixture.h"
 
 #include "core/platform/dos_files.h"
+#include "core/session_messages.h"
 #include "messages/notices.h"
 
 namespace messages::reader_test {
@@ -125,7 +126,7 @@ TEST(ReaderCatalogue, PathsWalkDownUpAndBackToTheTop) {
   // "C" lists the base's directory; a missing name on a two-name path stops there.
   long again = b.LineOf("Path=YOUTH\\OLDER\\", menu);
   EXPECT_GE(b.LineOf("Non-existant message base!", again), 0) << said;
-  EXPECT_EQ(b.state.userInfo[9], "") << "the path is cleared on the way to the main menu";
+  EXPECT_EQ(core::DirectoryPath(b.state), "") << "the path is cleared on the way to the main menu";
 }
 
 // Which commands each class of caller gets: "#" posts only in the home base, "*"
@@ -154,7 +155,7 @@ TEST_P(ReaderAccessClass, CommandsRefusedWithPleaseChooseAgain) {
     EXPECT_EQ(!refused, c.allowed.find(k) != std::string::npos) << c.name << " key " << k;
     if (k == 'E' && !refused) {
       EXPECT_EQ(to.file, "WENTRY.OVL");
-      EXPECT_EQ(b.state.userInfo[2], "E");
+      EXPECT_EQ(core::NextAction(b.state), "E");
     }
   }
 }
@@ -175,7 +176,7 @@ TEST(ReaderMenu, FullMenuShowsTheBaseCoSysopRestrictionAndHome) {
   b.Post("PASTORS", "MARY ROE,2", "*ALL*", "One");
   b.InBase("PASTORS", "PAUL PASTOR");
   b.state.genderClass() = "P";  // a pastor: the base is open to him
-  b.state.userInfo[14] = "-m-";
+  core::BaseRestriction(b.state) = "-m-";
   b.state.homeBaseName() = "PASTORS";
   b.Answer({"H", "X", "\r"});
   b.RunReader();

@@ -3,6 +3,7 @@
 #include "messages/tests/reader_fixture.h"
 
 #include "messages/text_records.h"
+#include "core/session_messages.h"
 
 namespace messages::reader_test {
 namespace {
@@ -251,17 +252,17 @@ TEST(ReaderReading, AReplyGoesToTheEditorAndComesBackToTheReadPrompt) {
   b.InBase("GENERAL");
   b.Answer({"R", "2\r", "Y"});
   EXPECT_EQ(b.RunReader().file, "WENTRY.OVL");
-  EXPECT_EQ(b.state.userInfo[2], "R");
-  EXPECT_EQ(b.state.userCount[3], -1);
-  EXPECT_EQ(b.state.userInfo[5], "MARY ROE,2");
-  EXPECT_EQ(b.state.userCount[4], 2);
+  EXPECT_EQ(core::NextAction(b.state), "R");
+  EXPECT_EQ(core::MessageReplyFlag(b.state), -1);
+  EXPECT_EQ(core::ReplyAddressee(b.state), "MARY ROE,2");
+  EXPECT_EQ(core::CurrentMessage(b.state), 2);
 
   ReaderBoard back;
   back.state = b.state;
   for (const char* f : {"GENERAL.MSG", "GENERAL.IDX"}) back.dir.Write(f, b.dir.Read(f));
   back.Answer({"\r", "\r", "\r"});
   EXPECT_EQ(back.RunReader().file, "WMENU.OVL");
-  EXPECT_EQ(back.state.userInfo[2], "");
+  EXPECT_EQ(core::NextAction(back.state), "");
   long prompt = back.LineOf("Read message ( 2 ) ##+ or *:");
   EXPECT_GE(prompt, 0) << back.Said();
   EXPECT_LT(prompt, back.LineOf("< WICK Message Menu >")) << "the read prompt comes before any menu";

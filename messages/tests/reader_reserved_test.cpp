@@ -1,6 +1,7 @@
 // The reserved stems at the base prompt, and bases the caller could not choose there
 // that reach the module through the session: none of them is opened.
 #include "messages/tests/reader_fixture.h"
+#include "core/session_messages.h"
 
 namespace messages::reader_test {
 namespace {
@@ -43,8 +44,8 @@ TEST(ReaderCatalogue, ABaseTheCallerCouldNotChooseIsNotOpenedAtEntry) {
     if (std::string(c.base) != "INDEX") b.PostMany(c.base, 2);
     std::string msgBefore = b.dir.Read(std::string(c.base) + ".MSG");
     b.InBase(c.base);
-    b.state.userInfo[9] = c.path;
-    b.state.userInfo[2] = "R";  // as a reply coming back would have it
+    core::DirectoryPath(b.state) = c.path;
+    core::NextAction(b.state) = "R";  // as a reply coming back would have it
     b.state.previousCallDate().clear();
     b.Answer({"\r"});
     EXPECT_EQ(b.RunReader().file, "WMENU.OVL");

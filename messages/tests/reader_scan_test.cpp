@@ -2,6 +2,7 @@
 #include "messages/tests/reader_fixture.h"
 
 #include "messages/notices.h"
+#include "core/session_messages.h"
 
 namespace messages::reader_test {
 namespace {
@@ -126,7 +127,7 @@ TEST(ReaderFind, NothingFoundAsksTheMenuPromptAgainWithoutTheMenu) {
   b.RunReader();
   EXPECT_THAT(b.Said(), HasSubstr("Sorry, no messages.\n\r"));
   EXPECT_EQ(b.Count("< WICK Message Menu >"), 1);
-  EXPECT_EQ(b.state.userCount[5], 0) << "search mode ends with the search";
+  EXPECT_EQ(core::MessageSearchFlag(b.state), 0) << "search mode ends with the search";
 }
 
 TEST(ReaderFind, AbortEndsTheSearchNotJustItsMode) {
@@ -147,8 +148,8 @@ TEST(ReaderFind, AReplyResumesTheSearchAfterTheMessageAnswered) {
   b.InBase("GENERAL");
   b.Answer({"F", "S", "Subject\r", "N", "Y"});
   EXPECT_EQ(b.RunReader().file, "WENTRY.OVL");
-  EXPECT_EQ(b.state.userInfo[2], "M");
-  EXPECT_EQ(b.state.userCount[6], 2);
+  EXPECT_EQ(core::NextAction(b.state), "M");
+  EXPECT_EQ(core::MessageSearchFirst(b.state), 2);
 
   ReaderBoard back;
   back.state = b.state;
@@ -250,7 +251,7 @@ TEST(ReaderGlobalRead, WalksTheBasesInFileOrderAndReadsWhatIsNew) {
   EXPECT_THAT(said, HasSubstr("( last message )"));
   // Q at the navigation prompt ends the global read in the menu of that base.
   EXPECT_THAT(said, HasSubstr("Quit\n\r\n\r=="));
-  EXPECT_EQ(b.state.userCount[2], 0);
+  EXPECT_EQ(core::MessageGlobalFlag(b.state), 0);
 }
 
 TEST(ReaderGlobalRead, QuitEndsTheGlobalReadAbortOnlyTheBase) {
@@ -260,7 +261,7 @@ TEST(ReaderGlobalRead, QuitEndsTheGlobalReadAbortOnlyTheBase) {
   EXPECT_THAT(quit.Said(), HasSubstr("** Quit Read **"));
   EXPECT_THAT(quit.Said(), Not(HasSubstr("Read MENS")));
   EXPECT_GE(quit.LineOf("Current Message Base GENERAL Contains 2 Message(s)"), 0) << quit.Said();
-  EXPECT_EQ(quit.state.userCount[2], 0);
+  EXPECT_EQ(core::MessageGlobalFlag(quit.state), 0);
 
   GlobalBoard abort;
   abort.Answer({" ", "R", "YA", "N", "Q", "\r"});
@@ -273,9 +274,9 @@ TEST(ReaderGlobalRead, AReplyComesBackToTheSameBaseAndGoesOn) {
   GlobalBoard b;
   b.Answer({" ", "R", "N", "N", "Y", "R"});
   EXPECT_EQ(b.RunReader().file, "WENTRY.OVL");
-  EXPECT_EQ(b.state.userInfo[2], "G");
-  EXPECT_EQ(b.state.userInfo[8], "TEENS");
-  EXPECT_EQ(b.state.userCount[4], 2);
+  EXPECT_EQ(core::NextAction(b.state), "G");
+  EXPECT_EQ(core::GlobalBase(b.state), "TEENS");
+  EXPECT_EQ(core::CurrentMessage(b.state), 2);
 
   ReaderBoard back;
   back.state = b.state;

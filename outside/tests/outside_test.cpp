@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/session_board.h"
+#include "core/session_messages.h"
 #include "core/user_record.h"
 #include "messages/message_base.h"
 #include "messages/tests/base_fixture.h"
@@ -60,7 +62,7 @@ TEST(MainMenu, EveryLetterReachesItsModule) {
   for (auto [letter, file] : letters) {
     Dialogue d;
     InstallAll(d);
-    d.state.userValue[14] = 1;  // colour already asked
+    d.state.colourAnswer() = 1;  // colour already asked
     d.line.Type(std::string(1, char(letter | 0x20)));
     EXPECT_EQ(d.Run(outside::MainMenu).file, file) << letter;
   }
@@ -69,7 +71,7 @@ TEST(MainMenu, EveryLetterReachesItsModule) {
 TEST(MainMenu, GatesLettersByCommandLevel) {
   Dialogue d;
   InstallAll(d);
-  d.state.userValue[14] = 1;
+  d.state.colourAnswer() = 1;
   d.state.accessLevel() = 2;
   d.state.commandLevel[2] = 5;  // M
   d.state.commandLevel[8] = 2;  // U is open at level 2
@@ -81,7 +83,7 @@ TEST(MainMenu, GatesLettersByCommandLevel) {
 TEST(MainMenu, AModuleNotInstalledIsReportedAndLogged) {
   Dialogue d;
   InstallAll(d);
-  d.state.userValue[14] = 1;
+  d.state.colourAnswer() = 1;
   d.m.info = outside::MainMenuInfo();
   d.line.Type("tg");  // no WSEARCH.OVL on this board
   EXPECT_EQ(d.Run(outside::MainMenu).file, "WBYE.OVL");
@@ -93,7 +95,7 @@ TEST(MainMenu, AModuleNotInstalledIsReportedAndLogged) {
 TEST(MainMenu, CArmsTheSecondLine) {
   Dialogue d;
   InstallAll(d);
-  d.state.userValue[14] = 1;
+  d.state.colourAnswer() = 1;
   int32_t seen = 0;
   d.m.lines.secondLineControl = [&](core::Module& m) {
     seen = m.s.secondLineState;
@@ -127,18 +129,18 @@ TEST(PrivateMail, WritesThroughTheEditorAndEndsPrivateModeOnTheWayOut) {
     d.state.messageBaseName() = "GENERAL";
     d.line.Type("w");
     EXPECT_EQ(d.Run(outside::PrivateMail).file, "WENTRY.OVL");
-    EXPECT_EQ(d.state.userInfo[1], "P");
-    EXPECT_EQ(d.state.userInfo[2], "E");
+    EXPECT_EQ(core::EditorMode(d.state), "P");
+    EXPECT_EQ(core::NextAction(d.state), "E");
     EXPECT_EQ(d.state.messageBaseName(), "MAIL");
   }
   {
     Dialogue d;  // back from the editor
     InstallAll(d);
-    d.state.userInfo[1] = "P";
+    core::EditorMode(d.state) = "P";
     d.state.messageBaseName() = "MAIL";
     d.line.Type("\r");
     EXPECT_EQ(d.Run(outside::PrivateMail).file, "WMENU.OVL");
-    EXPECT_EQ(d.state.userInfo[1], "");
+    EXPECT_EQ(core::EditorMode(d.state), "");
     EXPECT_EQ(d.state.messageBaseName(), "");
   }
 }
@@ -166,7 +168,7 @@ TEST(PrivateMail, ReadsTheCallersMailAndClearsTheWaitingCounter) {
   messages::AppendMessage(d.files, dirs, "MAIL", 0, toMary);
   ASSERT_EQ(users.Read(2).privateMailCount(), 1);
 
-  d.state.systemText[15] = "MSGS\\";
+  core::MessageDirectory(d.state) = "MSGS\\";
   d.state.firstName() = "MARY";
   d.state.lastName() = "ROE";
   d.state.userRecordNumber() = 2;

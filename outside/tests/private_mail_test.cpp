@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "core/base/numbers.h"
+#include "core/session_board.h"
+#include "core/session_messages.h"
 #include "core/user_record.h"
 #include "messages/append_message.h"
 #include "messages/editor.h"
@@ -35,10 +37,10 @@ struct MailBoard : Dialogue {
     std::filesystem::create_directories(dir.path() / "MSGS");
     std::filesystem::create_directories(dir.path() / "NET");
     core::SessionState& s = state;
-    s.systemText[3] = "JOHN";
-    s.systemText[4] = "SYSOP";
-    s.systemText[15] = "MSGS\\";
-    s.systemText[16] = "NET\\";
+    core::SysopFirstName(s) = "JOHN";
+    core::SysopLastName(s) = "SYSOP";
+    core::MessageDirectory(s) = "MSGS\\";
+    core::NetMailDirectory(s) = "NET\\";
     s.userRecordNumber() = 3;
     s.expertMode() = 1;
     AddUser(1, "JOHN", "SYSOP");
@@ -214,10 +216,10 @@ TEST(ReadPrivateMail, ReplyGoesToTheSenderThroughTheEditorInPrivateMode) {
   b.state.messageBaseName() = "GENERAL";
   b.Keys({"r", "r"});
   EXPECT_EQ(b.Run(outside::PrivateMail).file, "WENTRY.OVL");
-  EXPECT_EQ(b.state.userInfo[1], "P");
-  EXPECT_EQ(b.state.userInfo[2], "R");
-  EXPECT_EQ(b.state.userInfo[5], "MARY JONES,2");
-  EXPECT_EQ(b.state.userCount[4], 1);
+  EXPECT_EQ(core::EditorMode(b.state), "P");
+  EXPECT_EQ(core::NextAction(b.state), "R");
+  EXPECT_EQ(core::ReplyAddressee(b.state), "MARY JONES,2");
+  EXPECT_EQ(core::CurrentMessage(b.state), 1);
   EXPECT_EQ(b.state.messageBaseName(), "MAIL");
 
   // The editor takes the reply as it is handed over and saves it to Mary.

@@ -15,6 +15,8 @@
 #include "conversation/echo.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
+#include "core/session_board.h"
+#include "core/session_messages.h"
 #include "core/user_record.h"
 #include "entry/system_def.h"
 #include "files/news/news.h"
@@ -53,7 +55,7 @@ void LayOutBoard(testing_support::Dialogue& d) {
     names.emplace_back(scripture::KjvBookNames()[size_t(b)]);
   }
   scripture::WriteTranslation(scripture::BuildTranslation(scripture::ParseVerseList(list), names, {40}), d.files,
-                              d.state.systemText[10], "KJV");
+                              core::ScriptureDirectory(d.state), "KJV");
   core::UserRecord r;
   r.Set(core::UserRecord::kFirstName, "JOHN");
   r.Set(core::UserRecord::kLastName, "DOE");
@@ -114,8 +116,8 @@ std::string Transcript(const Walk& w, int width, bool colour) {
   s.expertMode() = int16_t(w.expert);
   s.fileXferGrant() = 1;
   s.messageBaseName() = "GENERAL";
-  s.userInfo[1] = "910129";
-  s.userInfo[2] = "E";
+  s.lastCallDate() = "910129";
+  core::NextAction(s) = "E";
   for (int i = 1; i <= 16; ++i) s.commandLevel[size_t(i)] = 0;
   if (colour) testing_support::UseColour(s);
   d.m.info = w.info();

@@ -1,6 +1,7 @@
 #include "tests/support/dialogue.h"
 
 #include <filesystem>
+#include "core/session_board.h"
 
 namespace testing_support {
 namespace {
@@ -31,7 +32,7 @@ Dialogue::Dialogue() : files(dir.path()), line(clock), m(state, files, clock, co
   s.baudRate() = 2400;
   s.portNumber() = 1;
   s.sessionEndMinute() = 23 * 60;
-  s.boardName() = "THE TEST BOARD";
+  core::BoardName(s) = "THE TEST BOARD";
   m.callerLine = &line;
   m.info.name = "TEST";
   m.info.errorTitle = "Test Error";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/board_error.h"
+#include "core/session_board.h"
 #include "tests/support/dialogue.h"
 
 namespace textsearch {
@@ -19,7 +20,7 @@ using ::testing::Not;
 struct SearchCall : testing_support::Dialogue {
   SearchCall() {
     m.info = WsearchInfo();
-    state.systemText[6] = "C:\\INFO\\";
+    core::InfoDirectory(state) = "C:\\INFO\\";
     state.fileXferGrant() = 2;
     state.screenLines() = 1000;
     dir.Write("INFO/1/RULES.TXT", "Remember:\r\na lamp that is lit is not put under a bushel.\r\n");

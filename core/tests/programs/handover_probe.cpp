@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <string>
 
 #include "core/console.h"
@@ -34,9 +35,9 @@ namespace {
 
 enum Mode { kKeys = 1, kHops = 2, kIdle = 3 };
 
-int32_t& ModeSlot(core::SessionState& s) { return s.userCount[12]; }
-int32_t& HopsLeft(core::SessionState& s) { return s.userCount[11]; }
-std::string& StartSlot(core::SessionState& s) { return s.userInfo[15]; }
+int32_t& ModeSlot(core::SessionState& s) { return s.unusedCount(12); }
+int32_t& HopsLeft(core::SessionState& s) { return s.unusedCount(11); }
+std::string& StartSlot(core::SessionState& s) { return s.unusedInfo15(); }
 
 long long NowNs() {
   timespec t;
@@ -56,16 +57,20 @@ void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
 }
 
+// Calls set(i, element) for elements 1 to 16 of one of the block's arrays.
+template <class Slots, class Set>
+void Elements1To16(Slots& slots, Set set) {
+  for (int i = 1; auto& element : std::span(slots).subspan(1)) set(i++, element);
+}
+
 void FillEverySlot(core::SessionState& s) {
-  for (int i = 1; i <= 16; ++i) {
-    s.commandLevel[size_t(i)] = int16_t(100 + i);
-    s.systemText[size_t(i)] = "system text " + std::to_string(i);
-    s.userValue[size_t(i)] = int16_t(200 + i);
-    s.userText[size_t(i)] = "user text " + std::to_string(i);
-    s.userInfo[size_t(i)] = "info " + std::to_string(i);
-    s.userCount[size_t(i)] = 300000 + i;
-    s.timeValue[size_t(i)] = 400000 + i;
-  }
+  Elements1To16(s.commandLevel, [](int i, int16_t& v) { v = int16_t(100 + i); });
+  Elements1To16(s.systemText, [](int i, std::string& v) { v = "system text " + std::to_string(i); });
+  Elements1To16(s.userValue, [](int i, int16_t& v) { v = int16_t(200 + i); });
+  Elements1To16(s.userText, [](int i, std::string& v) { v = "user text " + std::to_string(i); });
+  Elements1To16(s.userInfo, [](int i, std::string& v) { v = "info " + std::to_string(i); });
+  Elements1To16(s.userCount, [](int i, int32_t& v) { v = 300000 + i; });
+  Elements1To16(s.timeValue, [](int i, int32_t& v) { v = 400000 + i; });
   s.chatLineMinute = 1200;
   s.systemLong15 = -15;
   s.secondLineState = 2;

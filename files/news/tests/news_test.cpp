@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/dialogue.h"
+#include "core/session_board.h"
 
 namespace files {
 namespace {
@@ -30,8 +31,8 @@ constexpr const char* kInfoDef =
 struct News : testing_support::Dialogue {
   News() {
     m.info = NewsInfo();
-    state.systemText[6] = "INFO\\";
-    state.systemText[14] = "WORK\\";
+    core::InfoDirectory(state) = "INFO\\";
+    core::WorkDirectory(state) = "WORK\\";
     state.fileXferGrant() = 2;
     dir.Write("INFO.DEF", kInfoDef);
     dir.Write("INFO/WELCOME.TXT", "Welcome to the board.\r\nSecond line.\r\n");

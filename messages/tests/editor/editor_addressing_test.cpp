@@ -1,5 +1,6 @@
 // Addressing and subject: what the To answer becomes in the saved header.
 #include "messages/tests/editor/editor_fixture.h"
+#include "core/session_messages.h"
 
 namespace messages::editor::testing_editor {
 namespace {
@@ -25,7 +26,7 @@ TEST_P(Addressing, TheAnswerBecomesTheToField) {
   EditorBoard b;
   b.AddUser(25, "MARY", "JONES", 5, "GENERAL");
   b.AddUser(26, "PETER", "PAN", 0);
-  b.state.userCount[10] = 1;  // the base's level
+  core::MessageBaseLevel(b.state) = 1;  // the base's level
   b.AddUser(27, "RUTH", "OTHERS", 5, "YOUTH");
   b.Write(std::string(c.keys) + "Hi\rN" "Hello\r\rS");
   ASSERT_THAT(b.Said(), Contains("Message saved."));
@@ -73,7 +74,7 @@ TEST(Addressing, FirstNameAloneIsRefused) {
 
 TEST(Addressing, PrivateMailDefaultsToTheSysop) {
   EditorBoard b;
-  b.state.userInfo[1] = "P";
+  core::EditorMode(b.state) = "P";
   EXPECT_EQ(b.Write("\rHi\rN" "Hello\r\rS").file, "WPRIV.OVL");
   EXPECT_THAT(b.Transcript(), HasSubstr("To (CR = JOHN SYSOP Sysop): "));
   EXPECT_EQ(MessageHeader(b.Msg(2, "MAIL")).to(), Pad("JOHN SYSOP,1", 38));
@@ -81,10 +82,10 @@ TEST(Addressing, PrivateMailDefaultsToTheSysop) {
 
 TEST(Addressing, AReplyTakesThePresetAddresseeAndTheRepliedNumber) {
   EditorBoard b;
-  b.state.userInfo[2] = "R";
-  b.state.userInfo[5] = "MARY JONES,2                         ";
-  b.state.userCount[3] = -1;
-  b.state.userCount[4] = 17;
+  core::NextAction(b.state) = "R";
+  core::ReplyAddressee(b.state) = "MARY JONES,2                         ";
+  core::MessageReplyFlag(b.state) = -1;
+  core::CurrentMessage(b.state) = 17;
   b.Write("Re: hello\rN" "Hello\r\rS");
   EXPECT_THAT(b.Transcript(), Not(HasSubstr("To (")));
   MessageHeader h(b.Msg(2));
@@ -96,8 +97,8 @@ TEST(Addressing, AReplyTakesThePresetAddresseeAndTheRepliedNumber) {
 
 TEST(Addressing, ANewMessageDropsAStalePreset) {
   EditorBoard b;
-  b.state.userInfo[5] = "MARY JONES,2";
-  b.state.userCount[4] = 17;
+  core::ReplyAddressee(b.state) = "MARY JONES,2";
+  core::CurrentMessage(b.state) = 17;
   b.Write(ToAllKeys("Hi", {"Hello"}));
   EXPECT_EQ(MessageHeader(b.Msg(2)).to(), Pad("*ALL*", 38));
   EXPECT_EQ(MessageHeader(b.Msg(2)).subject(), Pad("Hi", 70));

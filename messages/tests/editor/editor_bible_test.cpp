@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "messages/tests/editor/editor_fixture.h"
+#include "core/session_board.h"
 
 namespace messages::editor::testing_editor {
 namespace {
@@ -21,7 +22,7 @@ const char* kJohn317 =
 
 struct BibleBoard : EditorBoard {
   BibleBoard() {
-    state.systemText[10] = "SCRIPT\\";
+    core::ScriptureDirectory(state) = "SCRIPT\\";
     if (std::system("command -v bible >/dev/null 2>&1") != 0) {
       missing = true;
       return;
@@ -110,7 +111,7 @@ TEST(Bible, WordSearchListsAndPrintsOverABookRangeInBookOrder) {
 
 TEST(Bible, WithoutTheScriptureTheMessageStays) {
   EditorBoard b;
-  b.state.systemText[10] = "SCRIPT\\";
+  core::ScriptureDirectory(b.state) = "SCRIPT\\";
   b.Write(ThreeLines() + "BS");
   EXPECT_THAT(b.Said(), Contains("Scripture is not available on this board just now."));
   EXPECT_THAT(b.Said(), Contains("Message saved."));

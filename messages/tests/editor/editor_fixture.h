@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/base/numbers.h"
+#include "core/session_board.h"
+#include "core/session_messages.h"
 #include "core/user_record.h"
 #include "messages/editor.h"
 #include "messages/message_base.h"
@@ -29,12 +31,12 @@ struct EditorBoard : testing_support::Dialogue {
     std::filesystem::create_directories(dir.path() / "NET");
     std::filesystem::create_directories(dir.path() / "PRIVATE");
     core::SessionState& s = state;
-    s.systemText[2] = "LAMPLITNETLAMPLIT";
-    s.systemText[3] = "JOHN";
-    s.systemText[4] = "SYSOP";
-    s.systemText[13] = "PRIVATE\\";
-    s.systemText[15] = "MSGS\\";
-    s.systemText[16] = "NET\\";
+    core::MailSignature(s) = "LAMPLITNETLAMPLIT";
+    core::SysopFirstName(s) = "JOHN";
+    core::SysopLastName(s) = "SYSOP";
+    core::PrivateFileArea(s) = "PRIVATE\\";
+    core::MessageDirectory(s) = "MSGS\\";
+    core::NetMailDirectory(s) = "NET\\";
     s.firstName() = "JOHN";
     s.lastName() = "DOE";
     s.userRecordNumber() = 3;
@@ -42,10 +44,10 @@ struct EditorBoard : testing_support::Dialogue {
     s.accessLevel() = 6;
     s.expertMode() = 1;
     s.messageBaseName() = "GENERAL";
-    s.userInfo[1] = "910129";  // the last call's date: public mode
-    s.userInfo[2] = "E";
-    s.userInfo[14] = "A";
-    s.userCount[10] = 0;
+    s.lastCallDate() = "910129";  // the last call's date: public mode
+    core::NextAction(s) = "E";
+    core::BaseRestriction(s) = "A";
+    core::MessageBaseLevel(s) = 0;
     AddUser(1, "JOHN", "SYSOP", 9);
     AddUser(2, "MARY", "JONES", 5);
     AddUser(3, "JOHN", "DOE", 6);

@@ -2,6 +2,7 @@
 // lines copied into the message with the sender's initials.
 #include "messages/append_message.h"
 #include "messages/tests/editor/editor_fixture.h"
+#include "core/session_messages.h"
 
 namespace messages::editor::testing_editor {
 namespace {
@@ -32,7 +33,7 @@ struct Quoting : EditorBoard {
   Quoting() {
     Existing(*this, "MARY JONES,2", "*ALL*",
              {"first line " + kEnd, "second line " + kEnd, "third line " + kEnd});
-    state.userCount[1] = 1;
+    core::MessageBaseCount(state) = 1;
   }
 };
 
@@ -89,7 +90,7 @@ TEST(Review, NumbersOutsideTheBaseAreRefusedAndErasedMessagesKeptBack) {
 
 TEST(Review, InPrivateMailOnlyTheCallersOwnMailIsShown) {
   EditorBoard b;
-  b.state.userInfo[1] = "P";
+  core::EditorMode(b.state) = "P";
   NewMessage msg;
   msg.privateMail = true;
   msg.to = "MARY JONES,2";
@@ -97,7 +98,7 @@ TEST(Review, InPrivateMailOnlyTheCallersOwnMailIsShown) {
   msg.subject = "Not yours";
   msg.lines = {"secret " + kEnd};
   AppendMessage(b.files, MessageDirs{"MSGS\\", "NET\\"}, "MAIL", 0, msg);
-  b.state.userCount[4] = 1;
+  core::CurrentMessage(b.state) = 1;
   b.Write("\rHi\rNone\r\rRS");
   EXPECT_THAT(b.Said(), Contains("No such message # 1 in this base."));
   EXPECT_THAT(b.Transcript(), Not(HasSubstr("secret")));
@@ -107,7 +108,7 @@ TEST(Review, AStretchWithoutBlanksIsCutAtTheWidth) {
   EditorBoard b;
   const std::string word(100, 'w');
   Existing(b, "MARY JONES,2", "*ALL*", {word + " " + kEnd, "last " + kEnd});
-  b.state.userCount[4] = 1;
+  core::CurrentMessage(b.state) = 1;
   b.Write(ThreeLines() + "R\rS");
   // The blank that starts the text is the last one within the width: the first
   // display line is cut before it and is empty.

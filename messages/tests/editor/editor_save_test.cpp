@@ -2,6 +2,7 @@
 // or a failed disk leaves the base whole.
 #include "messages/append_message.h"
 #include "messages/tests/editor/editor_fixture.h"
+#include "core/session_messages.h"
 
 namespace messages::editor::testing_editor {
 namespace {
@@ -52,9 +53,9 @@ TEST(Save, AReplyToOnePersonMarksItSentAndCountsIt) {
   EditorBoard b;
   b.Write(ToAllKeys("Hi", {"Hello there"}));  // message 1
   b.line.ClearTranscript();
-  b.state.userInfo[2] = "R";
-  b.state.userInfo[5] = "MARY JONES,2";
-  b.state.userCount[4] = 1;
+  core::NextAction(b.state) = "R";
+  core::ReplyAddressee(b.state) = "MARY JONES,2";
+  core::CurrentMessage(b.state) = 1;
   b.Write("Hi\rNAgain\r\rS");
   const std::string header = Header("MARY JONES,2", 2, "# 1 Hi", "[sent]    # 1       1");
   EXPECT_EQ(b.Msg(4), header);
@@ -68,7 +69,7 @@ TEST(Save, AReplyToOnePersonMarksItSentAndCountsIt) {
 
 TEST(Save, PrivateMailHasNoNoticeAndRaisesTheOneDigitCounter) {
   EditorBoard b;
-  b.state.userInfo[1] = "P";
+  core::EditorMode(b.state) = "P";
   EXPECT_EQ(b.Write("MARY JONES\rHi\rNHello there\r\rS").file, "WPRIV.OVL");
   std::string header = Header("MARY JONES,2", 1, "Hi", "[sent]              1");
   header.replace(MessageHeader::kStem, 8, Pad("MAIL", 8));

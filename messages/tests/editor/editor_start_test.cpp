@@ -1,5 +1,6 @@
 // Who may post, where the caller goes afterwards, and the CB-chat line.
 #include "messages/tests/editor/editor_fixture.h"
+#include "core/session_messages.h"
 
 namespace messages::editor::testing_editor {
 namespace {
@@ -53,7 +54,7 @@ TEST(Posting, RestrictionFiveAndSevenPostInTheirOwnBases) {
     EditorBoard b;  // 5: private mail is allowed
     b.state.macroMode() = 5;
     b.state.messageBaseName() = "MAIL";
-    b.state.userInfo[1] = "P";
+    core::EditorMode(b.state) = "P";
     EXPECT_EQ(b.Write("\rHi\rN" "Hello\r\rS").file, "WPRIV.OVL");
     EXPECT_THAT(b.Said(), Contains("Message saved."));
   }
@@ -80,9 +81,9 @@ TEST(Posting, RestrictionFourWritesPrivateMailToTheSysopEvenAsANewMessage) {
 TEST(Posting, RestrictionEightKeepsTheReviewAddresseeAndGoesToTheMainMenu) {
   EditorBoard b;
   b.state.macroMode() = 8;
-  b.state.userInfo[2] = "R";
-  b.state.userInfo[5] = "MARY JONES,2";
-  b.state.userCount[4] = 7;
+  core::NextAction(b.state) = "R";
+  core::ReplyAddressee(b.state) = "MARY JONES,2";
+  core::CurrentMessage(b.state) = 7;
   b.Write("Hi\rN" "Hello\r\rS");
   EXPECT_THAT(b.Said(), Contains("Message subject to review"));
   EXPECT_THAT(b.Said(), Contains("Message will be stored in: WITNESS"));
@@ -102,8 +103,8 @@ TEST(Posting, ANewMessageUnderAForcedAddresseeIsNoReply) {
     SCOPED_TRACE(restriction);
     EditorBoard b;
     b.state.macroMode() = int16_t(restriction);
-    b.state.userInfo[2] = "E";
-    b.state.userCount[4] = 3;  // the message read last
+    core::NextAction(b.state) = "E";
+    core::CurrentMessage(b.state) = 3;  // the message read last
     b.Write("A new question\rN" "Hello\r\rS");
     const std::string stem = restriction == 4 ? "MAIL" : "WITNESS";
     MessageHeader h(b.Msg(2, stem));
@@ -151,8 +152,8 @@ TEST(Posting, TheNoticeFileIsNoBaseToWriteIn) {
 TEST(Editor, StatusLineAndErrorLogNameTheBase) {
   EditorBoard b;
   b.state.viewCallerSwitch() = 1;
-  b.state.userInfo[5] = "MARY JONES,2";
-  b.state.userInfo[2] = "R";
+  core::ReplyAddressee(b.state) = "MARY JONES,2";
+  core::NextAction(b.state) = "R";
   // A message directory that is a file: the save fails with a file error.
   std::filesystem::remove_all(b.dir.path() / "MSGS");
   b.dir.Write("MSGS", "not a directory");

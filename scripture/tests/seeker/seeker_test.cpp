@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/numbers.h"
+#include "core/session_board.h"
 #include "scripture/tests/scripture_fixture.h"
 #include "tests/support/dialogue.h"
 
@@ -28,7 +29,7 @@ std::string JohnThree() {
 struct SeekerCall : testing_support::Dialogue {
   SeekerCall() {
     m.info = SeekerInfo();
-    state.systemText[10] = "SCRIPT\\";
+    core::ScriptureDirectory(state) = "SCRIPT\\";
     state.screenLines() = 1000;
     SmallTranslation t = MakeTranslation({
         {"GEN ", {C + M + "1 In the beginning God created" + M + "2 And God saw the light",
