@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/platform/dos_names.h"
+#include "core/platform/unique_fd.h"
 
 namespace platform {
 
@@ -28,7 +29,7 @@ class BinaryFile {
 
  private:
   std::filesystem::path path_;
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "core/base/board_error.h"
 #include "core/platform/dos_files.h"
+#include "core/platform/unique_fd.h"
 
 namespace platform {
 
@@ -16,12 +17,9 @@ namespace {
 
 // Writes what the kernel holds of `path` to the disk; `directory` opens it as one.
 void SyncPath(const std::string& path, bool directory, std::source_location where) {
-  const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) core::ThrowHostError(errno, path, where);
-  const int rc = ::fsync(fd);
-  const int err = errno;
-  ::close(fd);
-  if (rc != 0 && err != EINVAL) core::ThrowHostError(err, path, where);
+  UniqueFd fd(::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC));
+  if (!fd) core::ThrowHostError(errno, path, where);
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) core::ThrowHostError(errno, path, where);
 }
 
 }  // namespace
@@ -37,13 +35,10 @@ void ReplaceFile(const DosFiles& files, std::string_view from, std::string_view 
 
 void CreatePrivateFile(const DosFiles& files, std::string_view dosName, std::source_location where) {
   const auto p = files.HostPath(dosName);
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) core::ThrowHostError(errno, p.string(), where);
+  UniqueFd fd(::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd) core::ThrowHostError(errno, p.string(), where);
   // An older file of that name may have been readable by others.
-  const int rc = ::fchmod(fd, 0600);
-  const int err = errno;
-  ::close(fd);
-  if (rc != 0) core::ThrowHostError(err, p.string(), where);
+  if (::fchmod(fd.get(), 0600) != 0) core::ThrowHostError(errno, p.string(), where);
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "core/platform/node.h"
 #include "core/platform/dos_names.h"
 #include "core/platform/programs.h"
+#include "core/platform/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -195,19 +196,18 @@ HostDef ParseHostDef(std::string_view text) {
 }
 
 HostDef LoadHostDef(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return DefaultHostDef();
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd && errno == ENOENT) return DefaultHostDef();
   std::string text;
-  int err = fd < 0 ? errno : 0;
+  int err = !fd ? errno : 0;
   char buf[4096];
-  while (fd >= 0 && err == 0) {
-    const ssize_t r = ::read(fd, buf, sizeof buf);
+  while (fd && err == 0) {
+    const ssize_t r = ::read(fd.get(), buf, sizeof buf);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) err = errno;
     if (r <= 0) break;
     text.append(buf, size_t(r));
   }
-  if (fd >= 0) ::close(fd);
   if (err != 0) {
     // The sysop wrote one, so the defaults standing in for it must be said.
     HostDef def = DefaultHostDef();

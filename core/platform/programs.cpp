@@ -20,6 +20,7 @@
 
 #include "core/platform/line.h"
 #include "core/platform/telnet_codec.h"
+#include "core/platform/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -147,24 +148,19 @@ pid_t Spawn(const std::vector<std::string>& argv, int port, bool terminal, const
     errno = ENOENT;
     return -1;
   }
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  const UniqueFd reportIn(pipeFds[0]);
+  UniqueFd reportOut(pipeFds[1]);
   pid_t pid = fork();
-  if (pid < 0) {
-    int err = errno;
-    close(report[0]);
-    close(report[1]);
-    errno = err;
-    return -1;
-  }
-  if (pid == 0) StartChild(argv, port, terminal, report[1], dir);
-  close(report[1]);
+  if (pid < 0) return -1;  // errno is fork's: closing keeps it
+  if (pid == 0) StartChild(argv, port, terminal, reportOut.get(), dir);
+  reportOut.reset();  // the child holds the only writing end: its exec ends the read
   int err = 0;
   ssize_t n;
   do {
-    n = read(report[0], &err, sizeof err);
+    n = read(reportIn.get(), &err, sizeof err);
   } while (n < 0 && errno == EINTR);
-  close(report[0]);
   if (n == sizeof err) {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -405,20 +401,22 @@ class Relay {
 
 // The child's port: a pseudo-terminal in raw mode, or a socket pair. `mine` is the
 // board's side, `childs` the child's.
-bool OpenPort(bool terminal, int& mine, int& childs) {
+bool OpenPort(bool terminal, UniqueFd& mine, UniqueFd& childs) {
+  int ends[2];
   if (!terminal) {
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
-    mine = pair[0];
-    childs = pair[1];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    mine.reset(ends[0]);
+    childs.reset(ends[1]);
     return true;
   }
   termios raw{};
   cfmakeraw(&raw);
   cfsetspeed(&raw, B115200);
-  if (openpty(&mine, &childs, nullptr, &raw, nullptr) != 0) return false;
-  fcntl(mine, F_SETFD, FD_CLOEXEC);
-  fcntl(childs, F_SETFD, FD_CLOEXEC);
+  if (openpty(&ends[0], &ends[1], nullptr, &raw, nullptr) != 0) return false;
+  mine.reset(ends[0]);
+  childs.reset(ends[1]);
+  fcntl(mine.get(), F_SETFD, FD_CLOEXEC);
+  fcntl(childs.get(), F_SETFD, FD_CLOEXEC);
   return true;
 }
 
@@ -458,24 +456,17 @@ ProgramRun Programs::Run(const std::vector<std::string>& argv, Line* line, const
   line->Flush(kFlushSeconds);
 
   const bool terminal = options.terminal.value_or(NeedsTerminal(argv.empty() ? "" : argv.front()));
-  int mine = -1, childs = -1;
+  UniqueFd mine, childs;
   if (!OpenPort(terminal, mine, childs)) return {ProgramRun::kNotStarted, errno};
-  struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-  } closeMine{mine};
-  Relay relay(*line, mine, terminal, options);
+  Relay relay(*line, mine.get(), terminal, options);
   relay.QueueForChild(typeAhead);
   relay.EnterBinary();
-  if (relay.lost()) {
-    close(childs);
-    return {ProgramRun::kCarrierLost, 0};
-  }
-  pid_t pid = Spawn(argv, childs, terminal, options.workingDirectory);
+  if (relay.lost()) return {ProgramRun::kCarrierLost, 0};
+  pid_t pid = Spawn(argv, childs.get(), terminal, options.workingDirectory);
   int err = errno;
   // The child holds its side alone, so that the port's end is the child's end: the
   // relay reads until then, and nothing the child wrote is left behind.
-  close(childs);
+  childs.reset();
   if (pid < 0) {
     relay.LeaveBinary();
     relay.Flush();

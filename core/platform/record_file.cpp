@@ -25,20 +25,18 @@ RecordFile::RecordFile(const DosFiles& files, std::string_view dosName, size_t r
     std::error_code ec;
     if (fs::is_directory(path_, ec))
       throw BoardError(core::kFileNotFound, path_.string() + ": a directory", where);
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_.reset(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
   } else {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode_t(createMode));
+    fd_.reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode_t(createMode)));
   }
-  if (fd_ < 0) ThrowOpenError(errno, path_, where);
+  if (!fd_) ThrowOpenError(errno, path_, where);
 }
 
-RecordFile::~RecordFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+RecordFile::~RecordFile() = default;
 
 uint64_t RecordFile::Length(Where where) const {
   struct stat st{};
-  if (::fstat(fd_, &st) != 0) ThrowHostError(errno, path_.string(), where);
+  if (::fstat(fd_.get(), &st) != 0) ThrowHostError(errno, path_.string(), where);
   return uint64_t(st.st_size);
 }
 
@@ -61,7 +59,7 @@ std::string RecordFile::GetRecords(long first, long count, Where where) const {
   const off_t at = off_t(first - 1) * off_t(recordLength_);
   size_t got = 0;
   while (got < want) {
-    const ssize_t r = ::pread(fd_, out.data() + got, want - got, at + off_t(got));
+    const ssize_t r = ::pread(fd_.get(), out.data() + got, want - got, at + off_t(got));
     if (r < 0) {
       if (errno == EINTR) continue;
       ThrowHostError(errno, path_.string(), where);
@@ -91,7 +89,7 @@ void RecordFile::PutRecords(long first, std::string_view bytes, Where where) {
   const std::string held = uint64_t(at) < lengthBefore ? GetRecords(first, count, where) : std::string();
   size_t put = 0;
   while (put < records.size()) {
-    const ssize_t w = ::pwrite(fd_, records.data() + put, records.size() - put, at + off_t(put));
+    const ssize_t w = ::pwrite(fd_.get(), records.data() + put, records.size() - put, at + off_t(put));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       const int err = w < 0 ? errno : ENOSPC;
@@ -105,25 +103,25 @@ void RecordFile::PutRecords(long first, std::string_view bytes, Where where) {
 void RecordFile::Restore(off_t at, const std::string& held, uint64_t lengthBefore) {
   // Best effort: the bytes go back into blocks the file already had.
   for (size_t done = 0; done < held.size();) {
-    const ssize_t w = ::pwrite(fd_, held.data() + done, held.size() - done, at + off_t(done));
+    const ssize_t w = ::pwrite(fd_.get(), held.data() + done, held.size() - done, at + off_t(done));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) break;
     done += size_t(w);
   }
   struct stat st{};
-  if (::fstat(fd_, &st) == 0 && uint64_t(st.st_size) > lengthBefore) {
-    while (::ftruncate(fd_, off_t(lengthBefore)) != 0 && errno == EINTR) {
+  if (::fstat(fd_.get(), &st) == 0 && uint64_t(st.st_size) > lengthBefore) {
+    while (::ftruncate(fd_.get(), off_t(lengthBefore)) != 0 && errno == EINTR) {
     }
   }
 }
 
 void RecordFile::Truncate(long records, Where where) {
-  if (::ftruncate(fd_, off_t(records) * off_t(recordLength_)) != 0)
+  if (::ftruncate(fd_.get(), off_t(records) * off_t(recordLength_)) != 0)
     ThrowHostError(errno, path_.string(), where);
 }
 
 void RecordFile::Flush(Where where) {
-  if (::fdatasync(fd_) != 0 && errno != EINVAL) ThrowHostError(errno, path_.string(), where);
+  if (::fdatasync(fd_.get()) != 0 && errno != EINVAL) ThrowHostError(errno, path_.string(), where);
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/platform/dos_names.h"
+#include "core/platform/unique_fd.h"
 
 namespace platform {
 
@@ -57,7 +58,7 @@ class RecordFile {
   std::string dosName_;
   std::filesystem::path path_;
   size_t recordLength_;
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace platform

@@ -16,8 +16,8 @@ namespace platform {
 RecordLock::RecordLock(const DosFiles& files, std::string_view dosName, uint64_t offset, uint64_t length,
                        double seconds, unsigned createMode, Where where) {
   const auto p = files.HostPath(dosName);
-  fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode_t(createMode));
-  if (fd_ < 0) core::ThrowHostError(errno, p.string(), where);
+  fd_.reset(::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode_t(createMode)));
+  if (!fd_) core::ThrowHostError(errno, p.string(), where);
   struct flock range{};
   range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
@@ -30,7 +30,7 @@ RecordLock::RecordLock(const DosFiles& files, std::string_view dosName, uint64_t
   long pauseNs = 200'000;
   int err = 0;
   for (int round = 0; round < 1'000'000; ++round) {
-    if (::fcntl(fd_, F_OFD_SETLK, &range) == 0) return;
+    if (::fcntl(fd_.get(), F_OFD_SETLK, &range) == 0) return;
     err = errno;
     if (err != EAGAIN && err != EACCES && err != EINTR) break;
     if (std::chrono::steady_clock::now() >= deadline) break;
@@ -38,8 +38,7 @@ RecordLock::RecordLock(const DosFiles& files, std::string_view dosName, uint64_t
     ::nanosleep(&pause, nullptr);
     if (pauseNs < 20'000'000) pauseNs *= 2;
   }
-  ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (err != EAGAIN && err != EACCES && err != EINTR) core::ThrowHostError(err, p.string(), where);
   throw core::BoardError(core::kPermissionDenied,
                          p.string() + ": locked by another node for more than " +
@@ -47,9 +46,7 @@ RecordLock::RecordLock(const DosFiles& files, std::string_view dosName, uint64_t
                          where);
 }
 
-RecordLock::~RecordLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the lock's own file lets go of it
-}
+RecordLock::~RecordLock() = default;  // closing the lock's own file lets go of it
 
 RecordLock RecordLock::Record(const DosFiles& files, std::string_view dosName, size_t recordLength,
                               long record, double seconds, unsigned createMode, Where where) {

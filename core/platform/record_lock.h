@@ -13,6 +13,8 @@
 #include <source_location>
 #include <string_view>
 
+#include "core/platform/unique_fd.h"
+
 namespace platform {
 
 class DosFiles;
@@ -31,7 +33,7 @@ class RecordLock {
   RecordLock(const DosFiles& files, std::string_view dosName, uint64_t offset, uint64_t length,
              double seconds = kLockWaitSeconds, unsigned createMode = 0644, Where where = Where::current());
   ~RecordLock();
-  RecordLock(RecordLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  RecordLock(RecordLock&& other) noexcept = default;
   RecordLock(const RecordLock&) = delete;
   RecordLock& operator=(const RecordLock&) = delete;
   RecordLock& operator=(RecordLock&&) = delete;
@@ -46,7 +48,7 @@ class RecordLock {
                           Where where = Where::current());
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "core/base/board_error.h"
 #include "core/base/numbers.h"
+#include "core/platform/unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -68,22 +69,18 @@ bool ScratchFolder::MoveOut(std::string_view name, std::string_view targetDos, W
 
 std::optional<std::string> ScratchFolder::ReadPlain(std::string_view name) const {
   const fs::path p = host_ / std::string(name);
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  const UniqueFd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd) return std::nullopt;
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   std::string data;
   char buf[65536];
   ssize_t r;
-  while ((r = ::read(fd, buf, sizeof buf)) != 0) {
+  while ((r = ::read(fd.get(), buf, sizeof buf)) != 0) {
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) break;  // a read that fails is no text: nothing, not a part
     data.append(buf, size_t(r));
   }
-  ::close(fd);
   if (r < 0) return std::nullopt;
   return data;
 }

@@ -58,8 +58,8 @@ ModemLines& HostModemLines() {
 
 SerialLine::SerialLine(const PortBackend& backend, ModemLines& lines)
     : BufferedLine(kWriteStall), backend_(backend), lines_(lines) {
-  fd_ = open(backend_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) {
+  fd_.reset(open(backend_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd_) {
     throw core::BoardError(core::kDeviceUnavailable, "serial " + backend_.device + ": " + std::strerror(errno));
   }
   Configure();
@@ -67,30 +67,28 @@ SerialLine::SerialLine(const PortBackend& backend, ModemLines& lines)
 
 SerialLine::SerialLine(const PortBackend& backend, const StateReader& saved, ModemLines& lines)
     : BufferedLine(kWriteStall), backend_(backend), lines_(lines) {
-  fd_ = static_cast<int>(saved.Number("fd", -1));
+  const int left = static_cast<int>(saved.Number("fd", -1));
   speed_ = static_cast<long>(saved.Number("speed", 2400));
   RestoreBuffers(saved);
-  if (!DescriptorOpen(fd_)) {
-    fd_ = open(backend_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) {
+  if (DescriptorOpen(left)) fd_.reset(left);
+  if (!fd_) {
+    fd_.reset(open(backend_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd_) {
       throw core::BoardError(core::kDeviceUnavailable, "serial " + backend_.device + ": " + std::strerror(errno));
     }
     Configure();
   } else {
-    SetCloseOnExec(fd_, true);
+    SetCloseOnExec(fd_.get(), true);
   }
 }
 
-SerialLine::~SerialLine() {
-  if (fd_ >= 0) close(fd_);
-}
+SerialLine::~SerialLine() = default;
 
 void SerialLine::Configure() {
   termios t{};
-  if (tcgetattr(fd_, &t) != 0) {
-    int err = errno;
-    close(fd_);
-    fd_ = -1;
+  if (tcgetattr(fd_.get(), &t) != 0) {
+    const int err = errno;
+    fd_.reset();
     throw core::BoardError(core::kDeviceUnavailable, "serial " + backend_.device + ": " + std::strerror(err));
   }
   cfmakeraw(&t);
@@ -101,7 +99,7 @@ void SerialLine::Configure() {
   t.c_cc[VTIME] = 0;
   speed_t s = SpeedConstant(speed_);
   if (s != B0) cfsetspeed(&t, s);
-  tcsetattr(fd_, TCSANOW, &t);
+  tcsetattr(fd_.get(), TCSANOW, &t);
 }
 
 void SerialLine::SetSpeed(long bitsPerSecond) {
@@ -109,43 +107,43 @@ void SerialLine::SetSpeed(long bitsPerSecond) {
   if (s == B0) return;
   speed_ = bitsPerSecond;
   termios t{};
-  if (tcgetattr(fd_, &t) == 0) {
+  if (tcgetattr(fd_.get(), &t) == 0) {
     cfsetspeed(&t, s);
-    tcsetattr(fd_, TCSADRAIN, &t);
+    tcsetattr(fd_.get(), TCSADRAIN, &t);
   }
 }
 
 void SerialLine::Pump() {
   // A port with no modem on it reads as nothing, never as the end; a modem that
   // takes nothing for the stall time has its queue dropped, the carrier says the rest.
-  if (SendTo(fd_) == Flow::kEnded) DropOutput();
-  ReceiveFrom(fd_, nullptr, false);
+  if (SendTo(fd_.get()) == Flow::kEnded) DropOutput();
+  ReceiveFrom(fd_.get(), nullptr, false);
 }
 
 void SerialLine::Write(std::string_view bytes) {
   Queue(bytes, nullptr);
-  if (SendTo(fd_) == Flow::kEnded) DropOutput();
+  if (SendTo(fd_.get()) == Flow::kEnded) DropOutput();
 }
 
 bool SerialLine::Carrier() {
-  int bits = lines_.Get(fd_);
+  int bits = lines_.Get(fd_.get());
   return bits >= 0 && (bits & TIOCM_CD);
 }
 
 bool SerialLine::Ring() {
-  int bits = lines_.Get(fd_);
+  int bits = lines_.Get(fd_.get());
   return bits >= 0 && (bits & TIOCM_RI);
 }
 
-void SerialLine::SetDtr(bool on) { lines_.Set(fd_, TIOCM_DTR, on); }
-void SerialLine::SetRts(bool on) { lines_.Set(fd_, TIOCM_RTS, on); }
+void SerialLine::SetDtr(bool on) { lines_.Set(fd_.get(), TIOCM_DTR, on); }
+void SerialLine::SetRts(bool on) { lines_.Set(fd_.get(), TIOCM_RTS, on); }
 
 bool SerialLine::Wait(double seconds) {
   Pump();
   if (!input_.empty()) return true;
   double t = std::min(std::max(0.0, seconds), kStatusPoll);
   int ms = static_cast<int>(std::ceil(t * 1000));
-  pollfd p{fd_, static_cast<short>(POLLIN | SendEvents()), 0};
+  pollfd p{fd_.get(), static_cast<short>(POLLIN | SendEvents()), 0};
   // A device that reports a hang-up stays readable; sleep instead of spinning on it.
   if (poll(&p, 1, ms) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) poll(nullptr, 0, ms);
   Pump();
@@ -153,9 +151,9 @@ bool SerialLine::Wait(double seconds) {
 }
 
 std::string SerialLine::SaveState() {
-  SetCloseOnExec(fd_, false);
+  SetCloseOnExec(fd_.get(), false);
   StateWriter w;
-  w.Add("fd", fd_);
+  w.Add("fd", fd_.get());
   w.Add("speed", static_cast<long long>(speed_));
   SaveBuffers(w);
   return w.text();

@@ -7,6 +7,7 @@
 
 #include "core/platform/buffered_line.h"
 #include "core/platform/host_def.h"
+#include "core/platform/unique_fd.h"
 
 namespace platform {
 
@@ -40,18 +41,18 @@ class SerialLine : public BufferedLine {
   void SetSpeed(long bitsPerSecond) override;
   bool Wait(double seconds) override;
   std::string SaveState() override;
-  int DataDescriptor() override { return fd_; }
+  int DataDescriptor() override { return fd_.get(); }
 
   long speed() const { return speed_; }
 
  private:
   void Configure();
   void Pump() override;
-  int SendDescriptor() override { return fd_; }
+  int SendDescriptor() override { return fd_.get(); }
 
   PortBackend backend_;
   ModemLines& lines_;
-  int fd_ = -1;
+  UniqueFd fd_;
   long speed_ = 2400;
 };
 

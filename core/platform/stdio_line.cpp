@@ -13,6 +13,7 @@
 #include "core/platform/line_io.h"
 #include "core/platform/line_state.h"
 #include "core/platform/telnet_codec.h"
+#include "core/platform/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -58,11 +59,11 @@ void StdioLine::Hangup() {
   open_ = false;
   DropOutput();
   // The descriptors stay taken (by /dev/null) so that nothing else lands on 0 and 1.
-  int null = open("/dev/null", O_RDWR);
-  if (null >= 0) {
-    dup2(null, inFd_);
-    dup2(null, outFd_);
-    if (null != inFd_ && null != outFd_) close(null);
+  UniqueFd null(open("/dev/null", O_RDWR));
+  if (null) {
+    dup2(null.get(), inFd_);
+    dup2(null.get(), outFd_);
+    if (null.get() == inFd_ || null.get() == outFd_) (void)null.release();  // it is one of them now
   }
 }
 

@@ -19,22 +19,19 @@ using core::ThrowHostError;
 namespace {
 
 std::string ReadWholeFile(const fs::path& path, std::source_location where) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowOpenError(errno, path, where);
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) ThrowOpenError(errno, path, where);
   std::string data;
   char buf[65536];
   for (;;) {
-    const ssize_t r = ::read(fd, buf, sizeof buf);
+    const ssize_t r = ::read(fd.get(), buf, sizeof buf);
     if (r < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ThrowHostError(err, path.string(), where);
+      ThrowHostError(errno, path.string(), where);
     }
     if (r == 0) break;
     data.append(buf, size_t(r));
   }
-  ::close(fd);
   // Ctrl-Z marks the end of a DOS text file.
   if (const size_t eof = data.find('\x1a'); eof != std::string::npos) data.resize(eof);
   return data;
@@ -146,9 +143,9 @@ std::vector<std::string> ReadTextLines(const DosFiles& files, std::string_view d
 
 namespace {
 
-int OpenForWriting(const fs::path& path, int flags, std::source_location where) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
-  if (fd < 0) ThrowOpenError(errno, path, where);
+UniqueFd OpenForWriting(const fs::path& path, int flags, std::source_location where) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644));
+  if (!fd) ThrowOpenError(errno, path, where);
   return fd;
 }
 
@@ -178,13 +175,11 @@ TextWriter::TextWriter(const DosFiles& files, std::string_view dosName, Mode mod
   fd_ = OpenForWriting(path_, mode == kAppend ? O_APPEND : O_TRUNC, where);
 }
 
-TextWriter::~TextWriter() {
-  if (fd_ >= 0) ::close(fd_);
-}
+TextWriter::~TextWriter() = default;
 
 void TextWriter::Print(std::string_view text, Where where) {
-  if (fd_ < 0) throw BoardError(core::kBadFileNumber, path_.string() + ": closed", where);
-  WriteAll(fd_, text, path_, where);
+  if (!fd_) throw BoardError(core::kBadFileNumber, path_.string() + ": closed", where);
+  WriteAll(fd_.get(), text, path_, where);
 }
 
 void TextWriter::PrintLine(std::string_view text, Where where) {
@@ -203,25 +198,16 @@ void TextWriter::WriteItems(const std::vector<std::string>& items, Where where) 
 }
 
 void TextWriter::Close(Where where) {
-  if (fd_ < 0) return;
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) ThrowHostError(errno, path_.string(), where);
+  if (const int err = fd_.Close(); err != 0) ThrowHostError(err, path_.string(), where);
 }
 
 void AppendLine(const DosFiles& files, std::string_view dosName, std::string_view line,
                 std::source_location where) {
   const fs::path path = files.HostPath(dosName);
-  const int fd = OpenForWriting(path, O_APPEND, where);
+  const UniqueFd fd = OpenForWriting(path, O_APPEND, where);
   std::string bytes(line);
   bytes += "\r\n";
-  try {
-    WriteAll(fd, bytes, path, where);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
+  WriteAll(fd.get(), bytes, path, where);
 }
 
 }  // namespace platform

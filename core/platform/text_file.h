@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/platform/dos_names.h"
+#include "core/platform/unique_fd.h"
 
 namespace platform {
 
@@ -67,7 +68,7 @@ class TextWriter {
 
  private:
   std::filesystem::path path_;
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // Appends one line (text + CR LF) to a text file in one write, creating it if missing.
