@@ -309,8 +309,7 @@ core::ModuleInfo ChatInfo() {
 
 void CbChat(Module& m) {
   // This module is the chat the second line leads to: nothing answers that line here.
-  m.lines.secondLineRinging = nullptr;
-  m.lines.secondLineRing = nullptr;
+  m.options.answerSecondLine = false;
   Chat c(m);
   c.transcript = core::WorkDirectory(m.s) + "-WCB.DAT";
   try {

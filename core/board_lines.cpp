@@ -100,30 +100,43 @@ void AttachBoardLines(Module& m) {
   SyncChannels(m);
 }
 
+void SetCallerSpeed(Module& m, long speed) {
+  if (!HasBoardPorts()) {
+    if (m.callerLine) m.callerLine->SetSpeed(speed);
+    return;
+  }
+  PortContext pc = MakePortContext(m);
+  SetUartSpeed(pc, speed);
+  SyncChannels(m);
+}
+
+bool SecondLineRinging(Module& m) {
+  if (HasBoardPorts()) SyncChannels(m);
+  return m.s.secondLineState == 2 && m.secondLine && m.secondLine->Ring();
+}
+
+void AnswerSecondLine(Module& m) {
+  if (!HasBoardPorts()) return;
+  PortContext pc = MakePortContext(m);
+  SecondLineRing(pc);
+  SyncChannels(m);
+}
+
+void ControlSecondLine(Module& m) {
+  if (!HasBoardPorts()) return;
+  PortContext pc = MakePortContext(m);
+  SecondLineControl(pc);
+  SyncChannels(m);
+}
+
+std::string SaveLinesForRestart(Module&) {
+  return HasBoardPorts() ? platform::SaveForRestart(BoardPorts()) : std::string();
+}
+
 void InstallBoardLines() {
   LineHooks& hooks = InstalledLineHooks();
   hooks.attach = AttachBoardLines;
-  hooks.setUartSpeed = [](Module& m, long speed) {
-    PortContext pc = MakePortContext(m);
-    SetUartSpeed(pc, speed);
-    SyncChannels(m);
-  };
-  hooks.secondLineRinging = [](Module& m) {
-    SyncChannels(m);
-    return m.s.secondLineState == 2 && m.secondLine && m.secondLine->Ring();
-  };
-  hooks.secondLineRing = [](Module& m) {
-    PortContext pc = MakePortContext(m);
-    SecondLineRing(pc);
-    SyncChannels(m);
-  };
-  hooks.secondLineControl = [](Module& m) {
-    PortContext pc = MakePortContext(m);
-    SecondLineControl(pc);
-    SyncChannels(m);
-  };
   hooks.saveLines = [](Module&) { return platform::SaveLines(BoardPorts()); };
-  hooks.saveForRestart = [](Module&) { return platform::SaveForRestart(BoardPorts()); };
   hooks.restoreLines = [](Module& m, std::string_view saved) {
     platform::RestoreLines(BoardPorts(), saved);
     SyncChannels(m);
