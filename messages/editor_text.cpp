@@ -24,8 +24,9 @@ void AskPrecise(Editor& e) {
 }
 
 void WarnMinutesLeft(core::Module& m) {
-  long left = long(core::RoundHalfEven(m.s.sessionEndMinute() - m.clock.Timer() / 60));
-  if (left < 0) left += 1440;
+  // An end past midnight counts on from today.
+  const double seconds = core::SecondsBetween(m.clock.Timer(), m.s.sessionEndMinute() * 60.0);
+  const long left = long(core::RoundHalfEven(seconds / 60));
   if (left == 5 || left == 2 || left == 1)
     core::Send(m, m.s.attr(8) + "Warning!  " + m.s.attr(7) + core::Signed(left) + m.s.attr(8) +
                       " minutes left!" + m.s.attr(12));

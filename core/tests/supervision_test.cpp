@@ -13,7 +13,7 @@
 #include "core/session_messages.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/dialogue.h"
 
 namespace {

@@ -19,7 +19,7 @@ TEST(ReaderEntry, NoticesToTheCallerAreListedNewestFirstAndTheCountReset) {
   // A notice whose base has gone is not shown as if it were there.
   NoticeFile notices(b.files, "");
   NewMessageNotice gone = notices.Read(4);
-  gone.set(NewMessageNotice::kStem, 8, "GONE    ");
+  gone.set(NewMessageNotice::kStemField, "GONE    ");
   notices.Append(gone);
   core::UserFile(b.files).Update(1, [](core::UserRecord& r) {
     r.Set(core::UserRecord::kNewMessageCount, "3 ");
