@@ -91,8 +91,7 @@ void SecondCallerLogon(Chat& c) {
   Module& m = c.m;
   for (int attempts = 1;; ++attempts) {
     core::Prompt(m, "First & Last names:");
-    core::LineInput(m);
-    const std::string answer = core::Upper(m.inputLine);
+    const std::string answer = core::Upper(core::LineInput(m));
     LogonAnswer a;
     bool found = false;
     if (!core::RightTrim(answer).empty()) {

@@ -1,8 +1,7 @@
 #include "core/board_lines.h"
 
 #include <memory>
-
-#include "core/base/board_error.h"
+#include <stdexcept>
 
 #include "core/console.h"
 #include "core/second_line.h"
@@ -13,7 +12,6 @@
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
 #include "core/platform/ports.h"
-#include "core/supervision.h"
 
 namespace core {
 namespace {
@@ -31,18 +29,6 @@ std::vector<std::string>& ProblemsSlot() {
 }  // namespace
 
 const std::vector<std::string>& HostDefProblems() { return ProblemsSlot(); }
-
-void ReportHostDefProblems(Module& m) {
-  for (const std::string& problem : HostDefProblems()) {
-    m.console.PrintLine(problem);
-    const std::string entry = m.info.errorTitle + " " + problem + " at " + TimeText(m) + " on " + DateText(m);
-    try {
-      platform::AppendLine(m.files, kErrorLog, entry);
-    } catch (const BoardError& e) {
-      m.console.PrintLine(std::string(kErrorLog) + ": " + e.what());
-    }
-  }
-}
 
 platform::Ports& BoardPorts() {
   if (!PortsSlot()) throw std::logic_error("the line layer is not attached");
@@ -73,6 +59,8 @@ PortContext MakePortContext(Module& m, ModemBlock modem) {
   pc.modem = std::move(modem);
   pc.showLocal = [&m](std::string_view text) { m.console.PrintLine(text); };
   pc.clearLocal = [&m] { m.console.Cls(); };
+  // The second line's answer tells the first caller through SendLine: the one way
+  // from supervision back into the send path (the ring check waits meanwhile).
   pc.sendLine = [&m](std::string_view text) { Send(m, text); };
   pc.handOver = [&m](std::string_view module) { HandOver(m, module); };
   return pc;

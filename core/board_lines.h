@@ -26,11 +26,9 @@ void InstallBoardLines();
 void AttachBoardLines(Module& m);
 
 // What HOST.DEF said that could not be used (the defaults stand in its place), as
-// the line layer found it when it was attached.
+// the line layer found it when it was attached (ReportHostDefProblems in
+// core/supervision.h logs them).
 const std::vector<std::string>& HostDefProblems();
-// Shows those problems on the sysop's local screen and appends them to the error
-// log: the entry program does so at its start.
-void ReportHostDefProblems(Module& m);
 
 // The ports of this program; valid once the line layer is attached.
 platform::Ports& BoardPorts();

@@ -255,6 +255,18 @@ std::string ErrorLogLine(Module& m, int code, int line) {
          m.errorText;
 }
 
+void ReportHostDefProblems(Module& m) {
+  for (const std::string& problem : HostDefProblems()) {
+    m.console.PrintLine(problem);
+    const std::string entry = m.info.errorTitle + " " + problem + " at " + TimeText(m) + " on " + DateText(m);
+    try {
+      platform::AppendLine(m.files, kErrorLog, entry);
+    } catch (const BoardError& e) {
+      m.console.PrintLine(std::string(kErrorLog) + ": " + e.what());
+    }
+  }
+}
+
 HandOverTarget ModuleErrorHandler(Module& m, int code, int line) {
   if (m.info.beforeErrorLog) m.info.beforeErrorLog(m, code, line);
   std::string entry = ErrorLogLine(m, code, line);

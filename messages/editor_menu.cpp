@@ -42,8 +42,7 @@ void EditMenu(Editor& e) {
     core::Send(m, "");
     m.lineCount = 0;
     core::Prompt(m, MenuPrompt(m.s));
-    core::GetKey(m);
-    std::string k = core::Upper(m.key);
+    std::string k = core::Upper(core::GetKey(m));
     if (k.empty()) continue;  // the sysop's menu was used
     core::Send(m, static_cast<unsigned char>(k[0]) < 32 ? std::string() : k);
     if (k == "D" || k == "I" || k == "R" || k == "Q" || k == "B") e.quoteStart = e.quoteEnd = 0;

@@ -156,8 +156,7 @@ void ReviewMessage(Editor& e, bool quote) {
     core::Prompt(m, s.attr(11) + "Review msg (+-) #" + s.attr(7) + core::Signed(core::CurrentMessage(s)) +
                         s.attr(11) + " of" + s.attr(7) + core::Signed(core::MessageBaseCount(s)) +
                         s.attr(11));
-    core::LineInput(m);
-    if (m.inputLine == "+") {
+    if (core::LineInput(m) == "+") {
       ++wanted;
     } else if (m.inputLine == "-") {
       --wanted;

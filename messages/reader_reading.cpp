@@ -93,8 +93,7 @@ bool GlobalNavigation(Session& r) {
                         "W" + lo + ")idth  ");
     std::string k;
     for (;;) {
-      core::GetKey(m);
-      k = core::Upper(m.key);
+      k = core::Upper(core::GetKey(m));
       if (k == "A" || k == "N" || k == "\r" || k == "P" || k == "R" || k == "Q" || k == "W") break;
     }
     if (k == "A") {

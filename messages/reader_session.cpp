@@ -45,8 +45,7 @@ std::string CallerName(Session& r) { return r.s.firstName() + " " + r.s.lastName
 
 std::string AskLine(Session& r, std::string_view text) {
   core::Prompt(r.m, text);
-  core::LineInput(r.m);
-  return r.m.inputLine;
+  return core::LineInput(r.m);
 }
 
 std::string AskKey(Session& r, std::string_view text) {

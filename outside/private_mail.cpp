@@ -121,8 +121,7 @@ bool AfterMail(core::Module& m, const messages::MessageBase& base, long n, bool 
   core::Prompt(m, "(" + hi + "N" + lo + ")ext, (" + hi + "R" + lo + ")eply, (" + hi + "Q" + lo +
                       ")uit?");
   for (;;) {
-    core::GetKey(m);
-    std::string k = core::Upper(m.key);
+    std::string k = core::Upper(core::GetKey(m));
     if (k == "N" || k == "\r") {
       core::Send(m, "Next");
       return true;
