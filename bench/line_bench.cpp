@@ -11,7 +11,7 @@
 #include "core/platform/modem_line.h"
 #include "core/platform/ports.h"
 #include "core/serial_port.h"
-#include "core/tests/line_fakes.h"
+#include "tests/support/line_fakes.h"
 
 namespace {
 

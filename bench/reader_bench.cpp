@@ -92,9 +92,9 @@ void BM_FindBySubject(benchmark::State& state) {
   for (auto _ : state) {
     run.m.s.macroText() = "N";
     run.m.s.macroMode() = 1;
-    reader::SearchField(run.state) = "S";
-    reader::SearchText(run.state) = "Subject 31999";
-    reader::SearchFirst(run.state) = 0;
+    core::SearchField(run.state) = "S";
+    core::SearchText(run.state) = "Subject 31999";
+    core::MessageSearchFirst(run.state) = 0;
     if (!reader::ResumeFind(run.r)) state.SkipWithError("no match");
   }
 }
@@ -113,16 +113,16 @@ void BM_GlobalSurvey(benchmark::State& state) {
     std::string all = NoticeCounterRecord(kNotices + 1);
     for (long i = 2; i <= kNotices + 1; ++i) {
       NewMessageNotice n;
-      n.set(NewMessageNotice::kAddressee, 5, "0");
-      n.set(NewMessageNotice::kKind, 1, "S");
-      n.set(NewMessageNotice::kLevelDigit, 1, core::Bare(i % 9));
-      n.set(NewMessageNotice::kStem, 8, "GENERAL");
-      n.set(NewMessageNotice::kNumber, 5, core::Bare(1 + i % bench::kMessages));
-      n.set(NewMessageNotice::kDate, 6, "910130");
-      n.set(NewMessageNotice::kToLastName, 15, "*ALL*");
-      n.set(NewMessageNotice::kFromLastName, 15, "DOE");
-      n.set(NewMessageNotice::kRestriction, 1, "A");
-      n.set(NewMessageNotice::kSubject, 23, "Subject " + core::Bare(i));
+      n.set(NewMessageNotice::kAddresseeField, "0");
+      n.set(NewMessageNotice::kKindField, "S");
+      n.set(NewMessageNotice::kLevelDigitField, core::Bare(i % 9));
+      n.set(NewMessageNotice::kStemField, "GENERAL");
+      n.set(NewMessageNotice::kNumberField, core::Bare(1 + i % bench::kMessages));
+      n.set(NewMessageNotice::kDateField, "910130");
+      n.set(NewMessageNotice::kToLastNameField, "*ALL*");
+      n.set(NewMessageNotice::kFromLastNameField, "DOE");
+      n.set(NewMessageNotice::kRestrictionField, "A");
+      n.set(NewMessageNotice::kSubjectField, "Subject " + core::Bare(i));
       all += n.bytes();
     }
     index.Put(1, all.substr(0, kNoticeRecordLength));

@@ -23,7 +23,7 @@
 
 #include "core/platform/programs.h"
 #include "core/platform/stdio_line.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/telnet_receiver.h"
 
 namespace {

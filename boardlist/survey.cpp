@@ -21,14 +21,12 @@ constexpr char kBell = '\a';
 
 std::string Ask(Module& m, std::string_view question) {
   core::Prompt(m, question);
-  core::LineInput(m);
-  return m.inputLine;
+  return core::LineInput(m);
 }
 
 // One key, upper-cased, shown back to the caller.
 std::string OneKey(Module& m) {
-  core::GetKey(m);
-  std::string k = core::Upper(m.key);
+  std::string k = core::Upper(core::GetKey(m));
   core::Send(m, k.size() == 1 && k[0] >= ' ' ? k : "");
   return k;
 }

@@ -91,8 +91,7 @@ void SecondCallerLogon(Chat& c) {
   Module& m = c.m;
   for (int attempts = 1;; ++attempts) {
     core::Prompt(m, "First & Last names:");
-    core::LineInput(m);
-    const std::string answer = core::Upper(m.inputLine);
+    const std::string answer = core::Upper(core::LineInput(m));
     LogonAnswer a;
     bool found = false;
     if (!core::RightTrim(answer).empty()) {
@@ -309,8 +308,7 @@ core::ModuleInfo ChatInfo() {
 
 void CbChat(Module& m) {
   // This module is the chat the second line leads to: nothing answers that line here.
-  m.lines.secondLineRinging = nullptr;
-  m.lines.secondLineRing = nullptr;
+  m.options.answerSecondLine = false;
   Chat c(m);
   c.transcript = core::WorkDirectory(m.s) + "-WCB.DAT";
   try {

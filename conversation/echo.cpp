@@ -109,8 +109,7 @@ void Echo(core::Module& m) {
   LoadTables(state);
   core::Send(m, "HI. I'M ECHO.  WHAT'S YOUR PROBLEM?  (type BYE, QUIT, EXIT, END to quit)");
   for (;;) {
-    core::LineInput(m);
-    const std::string line = core::Upper(m.inputLine);
+    const std::string line = core::Upper(core::LineInput(m));
     if (IsExitWord(line)) core::HandOver(m, kGamesMenu);
     const PreparedLine prepared = PrepareLine(line);
     if (prepared.shut) {

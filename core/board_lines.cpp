@@ -1,8 +1,7 @@
 #include "core/board_lines.h"
 
 #include <memory>
-
-#include "core/base/board_error.h"
+#include <stdexcept>
 
 #include "core/console.h"
 #include "core/second_line.h"
@@ -13,7 +12,6 @@
 #include "core/platform/line.h"
 #include "core/platform/local_console.h"
 #include "core/platform/ports.h"
-#include "core/supervision.h"
 
 namespace core {
 namespace {
@@ -31,18 +29,6 @@ std::vector<std::string>& ProblemsSlot() {
 }  // namespace
 
 const std::vector<std::string>& HostDefProblems() { return ProblemsSlot(); }
-
-void ReportHostDefProblems(Module& m) {
-  for (const std::string& problem : HostDefProblems()) {
-    m.console.PrintLine(problem);
-    const std::string entry = m.info.errorTitle + " " + problem + " at " + TimeText(m) + " on " + DateText(m);
-    try {
-      platform::AppendLine(m.files, kErrorLog, entry);
-    } catch (const BoardError& e) {
-      m.console.PrintLine(std::string(kErrorLog) + ": " + e.what());
-    }
-  }
-}
 
 platform::Ports& BoardPorts() {
   if (!PortsSlot()) throw std::logic_error("the line layer is not attached");
@@ -73,6 +59,8 @@ PortContext MakePortContext(Module& m, ModemBlock modem) {
   pc.modem = std::move(modem);
   pc.showLocal = [&m](std::string_view text) { m.console.PrintLine(text); };
   pc.clearLocal = [&m] { m.console.Cls(); };
+  // The second line's answer tells the first caller through SendLine: the one way
+  // from supervision back into the send path (the ring check waits meanwhile).
   pc.sendLine = [&m](std::string_view text) { Send(m, text); };
   pc.handOver = [&m](std::string_view module) { HandOver(m, module); };
   return pc;
@@ -100,30 +88,43 @@ void AttachBoardLines(Module& m) {
   SyncChannels(m);
 }
 
+void SetCallerSpeed(Module& m, long speed) {
+  if (!HasBoardPorts()) {
+    if (m.callerLine) m.callerLine->SetSpeed(speed);
+    return;
+  }
+  PortContext pc = MakePortContext(m);
+  SetUartSpeed(pc, speed);
+  SyncChannels(m);
+}
+
+bool SecondLineRinging(Module& m) {
+  if (HasBoardPorts()) SyncChannels(m);
+  return m.s.secondLineState == 2 && m.secondLine && m.secondLine->Ring();
+}
+
+void AnswerSecondLine(Module& m) {
+  if (!HasBoardPorts()) return;
+  PortContext pc = MakePortContext(m);
+  SecondLineRing(pc);
+  SyncChannels(m);
+}
+
+void ControlSecondLine(Module& m) {
+  if (!HasBoardPorts()) return;
+  PortContext pc = MakePortContext(m);
+  SecondLineControl(pc);
+  SyncChannels(m);
+}
+
+std::string SaveLinesForRestart(Module&) {
+  return HasBoardPorts() ? platform::SaveForRestart(BoardPorts()) : std::string();
+}
+
 void InstallBoardLines() {
   LineHooks& hooks = InstalledLineHooks();
   hooks.attach = AttachBoardLines;
-  hooks.setUartSpeed = [](Module& m, long speed) {
-    PortContext pc = MakePortContext(m);
-    SetUartSpeed(pc, speed);
-    SyncChannels(m);
-  };
-  hooks.secondLineRinging = [](Module& m) {
-    SyncChannels(m);
-    return m.s.secondLineState == 2 && m.secondLine && m.secondLine->Ring();
-  };
-  hooks.secondLineRing = [](Module& m) {
-    PortContext pc = MakePortContext(m);
-    SecondLineRing(pc);
-    SyncChannels(m);
-  };
-  hooks.secondLineControl = [](Module& m) {
-    PortContext pc = MakePortContext(m);
-    SecondLineControl(pc);
-    SyncChannels(m);
-  };
   hooks.saveLines = [](Module&) { return platform::SaveLines(BoardPorts()); };
-  hooks.saveForRestart = [](Module&) { return platform::SaveForRestart(BoardPorts()); };
   hooks.restoreLines = [](Module& m, std::string_view saved) {
     platform::RestoreLines(BoardPorts(), saved);
     SyncChannels(m);

@@ -1,6 +1,10 @@
 // The board's line layer behind the console and supervision routines: the ports
-// HOST.DEF puts behind COM1..COM4, the drive map, and the hooks that let SendLine,
+// HOST.DEF puts behind COM1..COM4, the drive map, and the calls by which SendLine,
 // GetKey, ModuleStart and the hand-over reach the serial port routines.
+//
+// Every call works on the board's ports when the line layer is attached; without
+// them (a test of a module in process) it works on the module's own channel 10 and
+// 11 where that means anything, and does nothing otherwise.
 #pragma once
 
 #include <string>
@@ -22,11 +26,9 @@ void InstallBoardLines();
 void AttachBoardLines(Module& m);
 
 // What HOST.DEF said that could not be used (the defaults stand in its place), as
-// the line layer found it when it was attached.
+// the line layer found it when it was attached (ReportHostDefProblems in
+// core/supervision.h logs them).
 const std::vector<std::string>& HostDefProblems();
-// Shows those problems on the sysop's local screen and appends them to the error
-// log: the entry program does so at its start.
-void ReportHostDefProblems(Module& m);
 
 // The ports of this program; valid once the line layer is attached.
 platform::Ports& BoardPorts();
@@ -43,5 +45,20 @@ void PulseDtr(Module& m);
 PortContext MakePortContext(Module& m, ModemBlock modem = {});
 // Points the module's channel 10 and 11 at what the ports have open.
 void SyncChannels(Module& m);
+
+// Programs the caller port's UART for `speed` (ModuleStart, the sysop's give-back);
+// without the ports, the caller's line is set to the speed itself.
+void SetCallerSpeed(Module& m, long speed);
+// True when the armed second line rings.
+bool SecondLineRinging(Module& m);
+// Answers the second line's ring; does not come back when the second caller
+// connects. Nothing without the ports.
+void AnswerSecondLine(Module& m);
+// Acts on secondLineState (arm or hang up the second line). Nothing without the
+// ports.
+void ControlSecondLine(Module& m);
+// What the lines keep across a fresh start of the entry program, as an argument for
+// it (empty: nothing).
+std::string SaveLinesForRestart(Module& m);
 
 }  // namespace core

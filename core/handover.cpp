@@ -2,6 +2,7 @@
 
 #include "core/base/board_error.h"
 #include "core/base/numbers.h"
+#include "core/board_lines.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
 #include "core/platform/handover_exec.h"
@@ -93,9 +94,8 @@ void PerformHandOver(Module& m, HandOverTarget target, const ExecFunction& exec)
         std::vector<std::string> args = m.programArgs;
         if (target.keepSession) {
           block = SaveHandOverBlock(m);
-        } else if (m.lines.saveForRestart) {
-          std::string kept = m.lines.saveForRestart(m);
-          if (!kept.empty()) args.push_back(std::move(kept));
+        } else if (std::string kept = SaveLinesForRestart(m); !kept.empty()) {
+          args.push_back(std::move(kept));
         }
         code = exec(*program, block, args).errorCode;
         if (code == 0) return;

@@ -66,17 +66,11 @@ struct ProgramEnd : ControlSignal {
 [[noreturn]] void RestartEntry(Module& m,
                                std::source_location where = std::source_location::current());
 
-// What the line layer does for the console and supervision routines. Empty hooks
-// leave the lines as they are (a local board, or tests without a line layer).
+// How a program carries its lines from program to program. Every program of the
+// board has the board's line layer (core/board_lines.h); a test program that
+// carries a bare descriptor across its hand-overs has its own. Empty hooks leave
+// the lines as they are.
 struct LineHooks {
-  // Reprograms the caller port's UART for `speed` (ModuleStart, the sysop's hand-back).
-  std::function<void(Module&, long speed)> setUartSpeed;
-  // True when the armed second line rings (checked between lines and in key waits).
-  std::function<bool(Module&)> secondLineRinging;
-  // Answers the ring; does not come back when the second caller connects.
-  std::function<void(Module&)> secondLineRing;
-  // Acts on secondLineState (arm or hang up).
-  std::function<void(Module&)> secondLineControl;
   // Makes the program's line layer once the module exists, before any block is
   // restored (reads HOST.DEF, maps the drives, sets up the ports).
   std::function<void(Module&)> attach;
@@ -84,9 +78,6 @@ struct LineHooks {
   std::function<std::string(Module&)> saveLines;
   // Sets channel 10 and 11 of a module from what saveLines gave.
   std::function<void(Module&, std::string_view)> restoreLines;
-  // What the lines keep across a fresh start of the entry program, as an argument
-  // for it (empty: nothing).
-  std::function<std::string(Module&)> saveForRestart;
 };
 
 // The line layer a program installs before RunModule (copied into each Module).
@@ -111,6 +102,9 @@ struct ModuleInfo {
 // modules that need their own handling of a lost caller).
 struct ConsoleOptions {
   bool timeCheck = true;  // off where no call time runs (the entry program, goodbye)
+  // An armed second line that rings is answered between lines and in key waits;
+  // off in the CB chat, which is where that ring leads.
+  bool answerSecondLine = true;
   // The entry program's paging: the count restarts at 0 after "[more]", and an
   // empty line sends only the line end and does not count.
   bool entryPaging = false;

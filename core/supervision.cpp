@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/base/board_error.h"
+#include "core/board_lines.h"
 #include "core/caller_line.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
@@ -75,7 +76,7 @@ void ShowStatusLine(Module& m) {
 }
 
 void ReprogramPort(Module& m) {
-  if (m.s.portNumber() != 0 && m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
+  if (m.s.portNumber() != 0) SetCallerSpeed(m, m.s.baudRate());
 }
 
 void ModuleStart(Module& m) {
@@ -104,15 +105,13 @@ void CheckCallLimits(Module& m) {
 }
 
 void CheckSecondLineRing(Module& m) {
-  if (m.s.secondLineState != 2 || m.answeringSecondLine) return;
-  bool ringing = m.lines.secondLineRinging ? m.lines.secondLineRinging(m)
-                                           : (m.secondLine && m.secondLine->Ring());
-  if (!ringing || !m.lines.secondLineRing) return;
+  if (m.s.secondLineState != 2 || m.answeringSecondLine || !m.options.answerSecondLine) return;
+  if (!SecondLineRinging(m)) return;
   struct Answering {
     bool& flag;
     ~Answering() { flag = false; }
   } answering{m.answeringSecondLine = true};
-  m.lines.secondLineRing(m);
+  AnswerSecondLine(m);
 }
 
 void SuperviseLine(Module& m) {
@@ -130,7 +129,7 @@ void AnswerSysopEscape(Module& m) {
 
 void GiveCallBack(Module& m) {
   std::swap(m.s.portNumber(), m.s.savedPortNumber());
-  if (m.lines.setUartSpeed) m.lines.setUartSpeed(m, m.s.baudRate());
+  SetCallerSpeed(m, m.s.baudRate());
   m.console.Cls();
   ShowStatusLine(m);
   RedrawPrompt(m);
@@ -254,6 +253,18 @@ std::string ErrorLogLine(Module& m, int code, int line) {
   return m.info.errorTitle + Printed(code) + " in line" + Printed(line) + " by " +
          m.s.firstName() + " " + m.s.lastName() + " at " + TimeText(m) + " on " + DateText(m) +
          m.errorText;
+}
+
+void ReportHostDefProblems(Module& m) {
+  for (const std::string& problem : HostDefProblems()) {
+    m.console.PrintLine(problem);
+    const std::string entry = m.info.errorTitle + " " + problem + " at " + TimeText(m) + " on " + DateText(m);
+    try {
+      platform::AppendLine(m.files, kErrorLog, entry);
+    } catch (const BoardError& e) {
+      m.console.PrintLine(std::string(kErrorLog) + ": " + e.what());
+    }
+  }
 }
 
 HandOverTarget ModuleErrorHandler(Module& m, int code, int line) {

@@ -68,6 +68,9 @@ std::string RecordDate(Module& m);
 
 // The -ERRORS-.ERR line for error `code` at program line `line`.
 std::string ErrorLogLine(Module& m, int code, int line);
+// Shows what HOST.DEF said that could not be used on the sysop's local screen and
+// appends it to the error log: the entry program does so at its start.
+void ReportHostDefProblems(Module& m);
 // Appends that line and returns where the caller goes (the module's error target).
 HandOverTarget ModuleErrorHandler(Module& m, int code, int line);
 // "Error 53 in line 410 check it out": the error on the sysop's bottom line, as the

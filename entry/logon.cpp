@@ -112,8 +112,7 @@ void NamePrompt(core::Module& m, EntryCall& call) {
       call.commandLogon.clear();
       ++call.nameTries;
       core::Prompt(m, "First & Last names:");
-      core::LineInput(m);
-      call.logonAnswer = m.inputLine;
+      call.logonAnswer = core::LineInput(m);
       if (call.logonAnswer == "BBS") core::HandOver(m, core::kBoardListModule);
       if (call.logonAnswer.empty()) {
         NewUserQuestion(m, call);
@@ -123,8 +122,7 @@ void NamePrompt(core::Module& m, EntryCall& call) {
     if (!SplitLogonAnswer(call)) {
       core::Prompt(m, "Password");
       m.options.passwordMode = true;
-      core::LineInput(m);
-      call.typedPassword = core::RightTrim(m.inputLine);
+      call.typedPassword = core::RightTrim(core::LineInput(m));
     }
     if (call.typedPassword.empty()) {
       NewUserQuestion(m, call);

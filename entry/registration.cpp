@@ -40,8 +40,7 @@ std::string Ask(core::Module& m, EntryCall& call, Application& app, std::string_
   }
   core::Prompt(m, "Enter your " + std::string(question) + ":");
   m.options.passwordMode = password;
-  core::LineInput(m);
-  return m.inputLine;
+  return core::LineInput(m);
 }
 
 // A question asked again on a refused answer counts the refusal in the garbage
@@ -91,8 +90,7 @@ void AskName(core::Module& m, EntryCall& call, Application& app) {
 // A single key, upper-cased and shown as a line.
 std::string AskKey(core::Module& m, std::string_view question) {
   core::Prompt(m, question);
-  core::GetKey(m);
-  std::string k = core::Upper(m.key);
+  std::string k = core::Upper(core::GetKey(m));
   bool printable = k.size() == 1 && k[0] > ' ' && k[0] < 127;
   core::Send(m, printable ? k : "");
   return k;

@@ -178,8 +178,7 @@ std::string StatisticsLine(core::Module& m, long callTotal) {
   const std::string& last = s.lastCallDate();
   // The record keeps two year digits; the line shows all four.
   line += s.attr(7) + core::Signed(s.totalCalls()) + s.attrNormal() + " calls, last on " + s.attr(7) +
-          core::Mid(last, 3, 2) + "-" + core::Mid(last, 5, 2) + "-" +
-          core::Bare(FourDigitYear(int(core::ValInt(core::Left(last, 2))))) + s.attrNormal() + ".";
+          core::LongDate(last) + s.attrNormal() + ".";
   return line;
 }
 

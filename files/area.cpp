@@ -254,8 +254,7 @@ AreaNext PromptAndAct(Module& m, AreaState& a, const AreaStyle& style, const Are
   if (style.newsForms && IsExpert(m)) core::Send(m, "");
   a.rootFlag = false;
   core::Prompt(m, (IsExpert(m) ? std::string("Filename (CR or ?): ") : style.prompt) + s.attr(12));
-  core::LineInput(m);
-  std::string answer = core::Upper(m.inputLine);
+  std::string answer = core::Upper(core::LineInput(m));
   core::Send(m, s.attrNormal());
   a.lastAnswer = answer;
   return ActOn(m, a, answer, style, act);

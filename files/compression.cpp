@@ -46,8 +46,7 @@ void OfferCompression(Module& m, FileVisit& v, std::string& file) {
     core::Send(m, s.attr(9) + a.menuText + s.attrHighlight() + a.letter + s.attr(9) + " >");
   core::Send(m, "");
   core::Prompt(m, s.attrNormal() + "CR to skip it... " + s.attrHighlight());
-  core::GetKey(m);
-  const std::string key = m.key;
+  const std::string key = core::GetKey(m);
   core::Send(m, s.attrHighlight() + key);
   v.temporary = false;
   if (key.empty() || key == "\r") return;

@@ -199,8 +199,7 @@ int ChooseProtocol(Module& m) {
     core::Send(m, s.attr(9) + Protocol(n).menuText + s.attrHighlight() + std::to_string(n) + s.attr(9) + " >");
   core::Send(m, "");
   core::Prompt(m, s.attrNormal() + "Select Transfer Protocol" + s.attrHighlight());
-  core::GetKey(m);
-  const std::string key = m.key;
+  const std::string key = core::GetKey(m);
   core::Send(m, key + s.attrNormal());
   return key.size() == 1 && key[0] >= '0' && key[0] <= '9' ? key[0] - '0' : 0;
 }

@@ -35,8 +35,7 @@ long AskAddressee(Module& m) {
   const long count = users.RecordCount();
   for (int tries = 0; tries < 100; ++tries) {
     core::Prompt(m, "Upload is FOR? (CR=Sysop)" + s.attr(7));
-    core::LineInput(m);
-    const std::string answer = core::Upper(m.inputLine);
+    const std::string answer = core::Upper(core::LineInput(m));
     if (answer.empty()) return 1;
     size_t comma = answer.find(',', 1);
     long number = long(core::ValInt(comma != std::string::npos && comma >= 1 ? answer.substr(comma + 1) : answer));
@@ -91,8 +90,7 @@ std::string AskDescription(Module& m) {
     m.centerFlag = 0;
     core::Prompt(m, "What is this file?");
     m.centerFlag = centre;
-    core::LineInput(m);
-    std::string description = m.inputLine;
+    std::string description = core::LineInput(m);
     if (description.size() > kDescriptionMost) {
       core::Send(m, "");
       core::Send(m, "Limited to 26 characters");
@@ -161,8 +159,7 @@ AreaNext Upload(Module& m, FileVisit& v) {
   for (;;) {
     core::Send(m, "");
     core::Prompt(m, s.attr(11) + "Filename to send to us: " + s.attr(12));
-    core::LineInput(m);
-    name = core::Upper(m.inputLine);
+    name = core::Upper(core::LineInput(m));
     addressee = 0;
     if (name.empty()) {
       core::Send(m, "");

@@ -132,8 +132,7 @@ bool Addressing(Editor& e) {
     } else {
       core::Prompt(m, s.attr(11) + "To (RETURN for all): " + s.attr(12));
     }
-    core::LineInput(m);
-    std::string answer = core::Upper(m.inputLine);
+    std::string answer = core::Upper(core::LineInput(m));
     if (answer.empty() && privateMail)
       return LookUpAddressee(e, core::SysopName(s), 1);
     if (answer.empty()) {

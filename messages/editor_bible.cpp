@@ -41,8 +41,7 @@ class ScriptureCommand {
     scripture::LoadBookTable(sf_, "KJV");
     for (;;) {
       Ask(m_, "(R)eference or (S)earch  ?  ");
-      core::GetKey(m_);
-      const std::string k = core::Upper(m_.key);
+      const std::string k = core::Upper(core::GetKey(m_));
       if (k.empty()) continue;  // the sysop's menu was used
       if (k == "N" || k == "\r") return;
       if (k == "R") {
@@ -67,8 +66,7 @@ class ScriptureCommand {
   int AskBook(const std::string& prompt) {
     for (;;) {
       Ask(m_, prompt);
-      core::LineInput(m_);
-      const std::string answer = core::Upper(m_.inputLine);
+      const std::string answer = core::Upper(core::LineInput(m_));
       if (answer.empty()) return 0;
       if (answer == "?") {
         BookList();
@@ -85,8 +83,7 @@ class ScriptureCommand {
       std::string reference;
       for (;;) {
         Ask(m_, "Enter reference (? for list) ");
-        core::LineInput(m_);
-        reference = core::Upper(m_.inputLine);
+        reference = core::Upper(core::LineInput(m_));
         if (reference != "?") break;
         BookList();
       }
@@ -157,8 +154,7 @@ class ScriptureCommand {
     Say(m_, m_.s.attr(12));
     for (;;) {
       Ask(m_, "Enter the word or phrase to look for: ");
-      core::LineInput(m_);
-      const std::string phrase = core::Upper(m_.inputLine);
+      const std::string phrase = core::Upper(core::LineInput(m_));
       if (phrase.empty()) return;
       for (;;) {
         Say(m_, "");

@@ -14,8 +14,8 @@ namespace messages::editor {
 namespace {
 
 std::string MenuPrompt(const core::SessionState& s) {
-  const std::string& h = s.userText[6];
-  const std::string& a = s.userText[11];
+  const std::string& h = s.attrHighlight();
+  const std::string& a = s.attr(11);
   std::string p = a;
   const char* items[][2] = {{"A", ")bort, ("}, {"C", ")ontinue, ("}, {"E", ")dit, ("},
                             {"B", ")ible, ("}, {"I", ")nsert, ("},   {"D", ")elete, ("},
@@ -42,8 +42,7 @@ void EditMenu(Editor& e) {
     core::Send(m, "");
     m.lineCount = 0;
     core::Prompt(m, MenuPrompt(m.s));
-    core::GetKey(m);
-    std::string k = core::Upper(m.key);
+    std::string k = core::Upper(core::GetKey(m));
     if (k.empty()) continue;  // the sysop's menu was used
     core::Send(m, static_cast<unsigned char>(k[0]) < 32 ? std::string() : k);
     if (k == "D" || k == "I" || k == "R" || k == "Q" || k == "B") e.quoteStart = e.quoteEnd = 0;

@@ -9,6 +9,7 @@
 #include "core/platform/local_console.h"
 #include "core/session_board.h"
 #include "core/session_messages.h"
+#include "core/board_lines.h"
 #include "core/supervision.h"
 #include "messages/editor.h"
 
@@ -56,7 +57,7 @@ bool ChatLineTime(core::Module& m) {
 
 void SecondLineControl(core::Module& m, int32_t state) {
   m.s.secondLineState = state;
-  if (m.lines.secondLineControl) m.lines.secondLineControl(m);
+  core::ControlSecondLine(m);
 }
 
 void HangUpChatLine(core::Module& m) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/base/fixed_field.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/session_board.h"
@@ -101,7 +102,7 @@ class TextDisplay {
 };
 
 std::string ReceivedNote(const MessageHeader& h) {
-  std::string received = GetField(h.bytes(), MessageHeader::kReceived, 8);
+  std::string received = core::FieldText(h.bytes(), MessageHeader::kReceivedDateField);
   if (received.rfind("[sent]", 0) == 0) return " [not recieved] ";
   if (received.rfind("  ", 0) != 0) return " [rcvd " + received + "] ";
   return " ";
@@ -155,8 +156,7 @@ void ReviewMessage(Editor& e, bool quote) {
     core::Prompt(m, s.attr(11) + "Review msg (+-) #" + s.attr(7) + core::Signed(core::CurrentMessage(s)) +
                         s.attr(11) + " of" + s.attr(7) + core::Signed(core::MessageBaseCount(s)) +
                         s.attr(11));
-    core::LineInput(m);
-    if (m.inputLine == "+") {
+    if (core::LineInput(m) == "+") {
       ++wanted;
     } else if (m.inputLine == "-") {
       --wanted;
@@ -180,8 +180,9 @@ void ReviewMessage(Editor& e, bool quote) {
   core::Send(m, s.attr(9) + BaseName(e) + " Msg #:" + s.attr(7) + core::Signed(n) +
                     s.attrNormal() + " To: " + ShownName(h.to()) + " from " +
                     ShownName(h.from()));
-  core::Send(m, "Sent: " + GetField(h.bytes(), MessageHeader::kSent, 20) + ReceivedNote(h) +
-                    "  Times read: " + GetField(h.bytes(), MessageHeader::kTimesRead, 5));
+  core::Send(m, "Sent: " + core::FieldText(h.bytes(), MessageHeader::kSentField) +
+                    core::FieldText(h.bytes(), MessageHeader::kAfterSentField) + ReceivedNote(h) +
+                    "  Times read: " + core::FieldText(h.bytes(), MessageHeader::kTimesReadField));
   core::Send(m, "Subject: " + core::RightTrim(h.subject()));
 
   const std::vector<std::string> records = base->TextRecordsAt(base->HeaderRecord(n));

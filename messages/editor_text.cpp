@@ -24,8 +24,9 @@ void AskPrecise(Editor& e) {
 }
 
 void WarnMinutesLeft(core::Module& m) {
-  long left = long(core::RoundHalfEven(m.s.sessionEndMinute() - m.clock.Timer() / 60));
-  if (left < 0) left += 1440;
+  // An end past midnight counts on from today.
+  const double seconds = core::SecondsBetween(m.clock.Timer(), m.s.sessionEndMinute() * 60.0);
+  const long left = long(core::RoundHalfEven(seconds / 60));
   if (left == 5 || left == 2 || left == 1)
     core::Send(m, m.s.attr(8) + "Warning!  " + m.s.attr(7) + core::Signed(left) + m.s.attr(8) +
                       " minutes left!" + m.s.attr(12));
@@ -137,8 +138,7 @@ bool EnterText(Editor& e) {
     core::Prompt(m, s.attr(11) + "ASCII upload? " + s.attrHighlight() +
                         (s.accessLevel() >= 6 ? "(D/" : "(") + "Y/N" + s.attr(11) + ") " +
                         s.attrHighlight());
-    core::GetKey(m);
-    std::string k = core::Upper(m.key);
+    std::string k = core::Upper(core::GetKey(m));
     core::Send(m, "");
     if (k == "D" && s.accessLevel() >= 6) {
       AskPrecise(e);
@@ -224,8 +224,7 @@ void AsciiUpload(Editor& e) {
 void ReadFileIntoMessage(Editor& e) {
   core::Module& m = e.m;
   core::Prompt(m, m.s.attr(12) + "Enter Filename to Read into message");
-  core::LineInput(m);
-  const std::string name = core::Upper(m.inputLine);
+  const std::string name = core::Upper(core::LineInput(m));
   const std::string path = core::PrivateFileArea(m.s) + name;
   if (!PlainFileName(name) || !m.files.Exists(path) || m.files.IsDirectory(path) ||
       m.files.FileLength(path) == 0) {

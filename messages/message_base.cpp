@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/fixed_field.h"
 #include "core/base/board_error.h"
 #include "core/base/numbers.h"
 #include "core/user_record.h"
@@ -28,7 +29,7 @@ MessageBase::MessageBase(platform::DosFiles& files, std::string_view messageDir,
 
 long MessageBase::HeaderRecord(long n) const {
   if (n < 1 || n > kMaxMessageRecord) return 0;
-  return FieldNumber(idx_->Get(n), 0, kIndexRecordLength);
+  return core::FieldNumber(idx_->Get(n), kIndexNumberField);
 }
 
 long MessageBase::EndRecord() const { return HeaderRecord(count_ + 1); }
@@ -262,7 +263,7 @@ long GetLastRead(platform::DosFiles& files, std::string_view messageDir,
                  std::string_view stem, long userRecordNumber) {
   if (userRecordNumber < 1) return 0;
   platform::RecordFile lmr(files, BaseFileName(messageDir, stem, ".LMR"), kIndexRecordLength);
-  return FieldNumber(lmr.Get(userRecordNumber), 0, kIndexRecordLength);
+  return core::FieldNumber(lmr.Get(userRecordNumber), kIndexNumberField);
 }
 
 void SetLastRead(platform::DosFiles& files, std::string_view messageDir,
@@ -299,7 +300,7 @@ void CountReading(MessageHeader& header, std::string_view readerName,
   long times = header.timesRead() + 1;
   if (NamesCaller(header.to(), readerName) &&
       header.received().compare(0, 6, "[sent]") == 0) {
-    header.set(MessageHeader::kReceived, 8, dateMmDdYy);
+    header.set(MessageHeader::kReceivedDateField, dateMmDdYy);
   }
   header.set(MessageHeader::kTimesReadField, core::Signed(times));
 }

@@ -7,18 +7,6 @@
 
 namespace messages {
 
-void PutField(std::string& record, size_t offset, size_t length, std::string_view value) {
-  core::OverlayField(record, {offset, length}, value);
-}
-
-std::string GetField(std::string_view record, size_t offset, size_t length) {
-  return core::FieldText(record, {offset, length});
-}
-
-long FieldNumber(std::string_view record, size_t offset, size_t length) {
-  return core::FieldNumber(record, {offset, length});
-}
-
 std::string BlankRecord(std::string_view text, size_t length) {
   return core::PadRight(text, length);
 }
@@ -60,9 +48,9 @@ std::string EndMarkerRecord() {
 
 bool IsEndMarker(std::string_view record) {
   // The marker carries no record count; an erased header always has one.
-  return record.size() > MessageHeader::kRecordCount && record[0] == kSoftLineEnd &&
-         record.substr(1, 8) == "INACTIVE" &&
-         FieldNumber(record, MessageHeader::kRecordCount, 4) < 1;
+  return record.size() > MessageHeader::kRecordCountField.offset && record[0] == kSoftLineEnd &&
+         core::FieldText(record, MessageHeader::kStatusField) == "INACTIVE" &&
+         core::FieldNumber(record, MessageHeader::kRecordCountRead) < 1;
 }
 
 std::string ReplyReference(long repliedNumber) {
@@ -70,22 +58,22 @@ std::string ReplyReference(long repliedNumber) {
 }
 
 std::string ShownName(std::string_view nameField) {
-  std::string name = core::RightTrim(nameField.substr(0, 36));
+  std::string name = core::RightTrim(nameField.substr(0, MessageHeader::kShownNameLength));
   if (name.size() >= 2 && name.compare(name.size() - 2, 2, ",0") == 0) return "Sysop";
   return name;
 }
 
 MessageHeader::MessageHeader() : bytes_(kMessageRecordLength, ' ') {
-  bytes_[0] = kSoftLineEnd;
+  set(kLineEndField, std::string(1, kSoftLineEnd));
 }
 
 MessageHeader::MessageHeader(std::string_view bytes)
     : bytes_(BlankRecord(bytes, kMessageRecordLength)) {}
 
-bool MessageHeader::isPrivate() const { return GetField(bytes_, kTo, 5) != "*ALL*"; }
+bool MessageHeader::isPrivate() const { return core::FieldText(bytes_, kToField.first(5)) != "*ALL*"; }
 
 void MessageHeader::setStatus(bool active) {
-  bytes_[0] = kSoftLineEnd;
+  set(kLineEndField, std::string(1, kSoftLineEnd));
   set(kStatusField, active ? "*ACTIVE*" : "INACTIVE");
 }
 

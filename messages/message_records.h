@@ -19,12 +19,9 @@ inline constexpr size_t kNoticeRecordLength = 80;    // INDEX.MSG, INDEX.NET
 // Record numbers are 16-bit signed on the board: no .MSG record past this one.
 inline constexpr long kMaxMessageRecord = 32767;
 
-// The field rules of every fixed record: a value longer than its field is cut at
-// the field's end; a shorter one leaves the rest of the field as it was.
-void PutField(std::string& record, size_t offset, size_t length, std::string_view value);
-std::string GetField(std::string_view record, size_t offset, size_t length);
-// The number at the start of a field, read as the board reads numbers (0 if none).
-long FieldNumber(std::string_view record, size_t offset, size_t length);
+// An .IDX or .LMR record, and record 1 of INDEX.MSG, is one number.
+inline constexpr core::FixedField kIndexNumberField{0, kIndexRecordLength, "recordNumber"};
+inline constexpr core::FixedField kLastNoticeField{0, kNoticeRecordLength, "lastRecord"};
 // `text` padded with blanks, or cut, to `length`.
 std::string BlankRecord(std::string_view text, size_t length);
 
@@ -60,28 +57,37 @@ class MessageHeader {
   const std::string& bytes() const { return bytes_; }
   std::string& bytes() { return bytes_; }
 
-  // The fields, each where and as long as a save writes it. A network copy's origin
-  // tag runs over the path into the subject.
-  static constexpr core::FixedField kStatusField{1, 8, "status"}, kSentField{9, 18, "sent"},
-      kToField{29, 38, "to"}, kFromField{67, 37, "from"}, kNumberField{104, 5, "number"},
-      kLevelField{109, 2, "level"}, kStemField{111, 8, "stem"}, kSenderCodeField{119, 10, "senderCode"},
-      kPathField{129, 20, "path"}, kOriginTagField{129, 70, "originTag"}, kSubjectField{149, 70, "subject"},
-      kRecordCountField{219, 5, "recordCount"}, kReceivedField{224, 10, "received"},
-      kReplyReferenceField{234, 10, "replyReference"}, kTimesReadField{244, 5, "timesRead"};
-  // Their offsets, for the readers that take part of a field.
-  static constexpr size_t kStatus = kStatusField.offset, kSent = kSentField.offset, kTo = kToField.offset,
-                          kFrom = kFromField.offset, kNumber = kNumberField.offset, kLevel = kLevelField.offset,
-                          kStem = kStemField.offset, kSenderCode = kSenderCodeField.offset,
-                          kPath = kPathField.offset, kSubject = kSubjectField.offset,
-                          kRecordCount = kRecordCountField.offset, kReceived = kReceivedField.offset,
-                          kReplyReference = kReplyReferenceField.offset, kTimesRead = kTimesReadField.offset;
+  // The fields, each where and as long as a save writes it, byte 0 to byte 249.
+  static constexpr core::FixedField kLineEndField{0, 1, "lineEnd"}, kStatusField{1, 8, "status"},
+      kSentField{9, 18, "sent"}, kAfterSentField{27, 2, "blanks"}, kToField{29, 38, "to"},
+      kFromField{67, 37, "from"}, kNumberField{104, 5, "number"}, kLevelField{109, 2, "level"},
+      kStemField{111, 8, "stem"}, kSenderCodeField{119, 10, "senderCode"}, kPathField{129, 20, "path"},
+      kSubjectField{149, 70, "subject"}, kRecordCountField{219, 5, "recordCount"},
+      kReceivedField{224, 10, "received"}, kReplyReferenceField{234, 10, "replyReference"},
+      kTimesReadField{244, 5, "timesRead"}, kLastField{249, 1, "blank"};
+  static constexpr core::FixedField kFields[] = {
+      kLineEndField, kStatusField,     kSentField,         kAfterSentField, kToField,
+      kFromField,    kNumberField,     kLevelField,        kStemField,      kSenderCodeField,
+      kPathField,    kSubjectField,    kRecordCountField,  kReceivedField,  kReplyReferenceField,
+      kTimesReadField, kLastField,
+  };
+  // A network copy's origin tag runs over the path into the subject.
+  static constexpr core::FixedField kOriginTagField{129, 70, "originTag"};
+  // The parts readers take: the date and the " at hh:mm:ss" of the sent field; the
+  // first 36 characters of a name; 4 characters of the record count; the mm-dd-yy
+  // of the first reading (the last two of the ten keep what was there).
+  static constexpr core::FixedField kSentDateField = kSentField.first(6);
+  static constexpr core::FixedField kSentTimeField = kSentField.after(6);
+  static constexpr size_t kShownNameLength = 36;
+  static constexpr core::FixedField kRecordCountRead = kRecordCountField.first(4);
+  static constexpr core::FixedField kReceivedDateField = kReceivedField.first(8);
 
-  bool startsWithSoftLineEnd() const { return bytes_[0] == kSoftLineEnd; }
+  bool startsWithSoftLineEnd() const { return bytes_[kLineEndField.offset] == kSoftLineEnd; }
   std::string status() const { return core::FieldText(bytes_, kStatusField); }
   // Erased messages (and the end marker) have a status beginning with "I".
-  bool isErased() const { return bytes_[kStatus] == 'I'; }
+  bool isErased() const { return bytes_[kStatusField.offset] == 'I'; }
   std::string sent() const { return core::FieldText(bytes_, kSentField); }
-  std::string sentDate() const { return GetField(bytes_, kSent, 6); }  // yymmdd
+  std::string sentDate() const { return core::FieldText(bytes_, kSentDateField); }  // yymmdd
   std::string to() const { return core::FieldText(bytes_, kToField); }
   std::string from() const { return core::FieldText(bytes_, kFromField); }
   long number() const { return core::FieldNumber(bytes_, kNumberField); }
@@ -89,10 +95,9 @@ class MessageHeader {
   std::string stem() const { return core::FieldText(bytes_, kStemField); }
   std::string directoryPath() const { return core::FieldText(bytes_, kPathField); }
   // A message from the network carries its origin tag from offset 129.
-  bool hasOriginTag() const { return bytes_[kPath] == '+'; }
+  bool hasOriginTag() const { return bytes_[kOriginTagField.offset] == '+'; }
   std::string subject() const { return core::FieldText(bytes_, kSubjectField); }
-  // Readers take four characters of the five.
-  long recordCount() const { return FieldNumber(bytes_, kRecordCount, 4); }
+  long recordCount() const { return core::FieldNumber(bytes_, kRecordCountRead); }
   std::string received() const { return core::FieldText(bytes_, kReceivedField); }
   bool isPrivate() const;  // To is not "*ALL*"
   std::string replyReference() const { return core::FieldText(bytes_, kReplyReferenceField); }
@@ -101,9 +106,6 @@ class MessageHeader {
   void setStatus(bool active);  // byte 141 and "*ACTIVE*" or "INACTIVE"
   // Puts `value` over the field (the rest of the field as it was).
   void set(core::FixedField field, std::string_view value) { core::OverlayField(bytes_, field, value); }
-  void set(size_t offset, size_t length, std::string_view value) {
-    PutField(bytes_, offset, length, value);
-  }
 
  private:
   std::string bytes_;
@@ -122,30 +124,29 @@ class NewMessageNotice {
       kDateField{20, 6, "date"}, kToLastNameField{26, 15, "toLastName"},
       kFromLastNameField{41, 15, "fromLastName"}, kRestrictionField{56, 1, "restriction"},
       kSubjectField{57, 23, "subject"};
-  static constexpr size_t kAddressee = kAddresseeField.offset, kKind = kKindField.offset,
-                          kLevelDigit = kLevelDigitField.offset, kStem = kStemField.offset,
-                          kNumber = kNumberField.offset, kDate = kDateField.offset,
-                          kToLastName = kToLastNameField.offset, kFromLastName = kFromLastNameField.offset,
-                          kRestriction = kRestrictionField.offset, kSubject = kSubjectField.offset;
+  static constexpr core::FixedField kFields[] = {
+      kAddresseeField,  kKindField,         kLevelDigitField,  kStemField,        kNumberField,
+      kDateField,       kToLastNameField,   kFromLastNameField, kRestrictionField, kSubjectField,
+  };
 
   long addressee() const { return core::FieldNumber(bytes_, kAddresseeField); }
-  char levelDigit() const { return bytes_[kLevelDigit]; }
+  char levelDigit() const { return bytes_[kLevelDigitField.offset]; }
   std::string stem() const { return core::FieldText(bytes_, kStemField); }
   std::string numberText() const { return core::FieldText(bytes_, kNumberField); }
   long number() const { return core::FieldNumber(bytes_, kNumberField); }
   std::string date() const { return core::FieldText(bytes_, kDateField); }
   std::string toLastName() const { return core::FieldText(bytes_, kToLastNameField); }
   std::string fromLastName() const { return core::FieldText(bytes_, kFromLastNameField); }
-  char restriction() const { return bytes_[kRestriction]; }
+  char restriction() const { return bytes_[kRestrictionField.offset]; }
   std::string subject() const { return core::FieldText(bytes_, kSubjectField); }
 
   void set(core::FixedField field, std::string_view value) { core::OverlayField(bytes_, field, value); }
-  void set(size_t offset, size_t length, std::string_view value) {
-    PutField(bytes_, offset, length, value);
-  }
 
  private:
   std::string bytes_;
 };
+
+static_assert(core::FieldsFill(MessageHeader::kFields, kMessageRecordLength));
+static_assert(core::FieldsFill(NewMessageNotice::kFields, kNoticeRecordLength));
 
 }  // namespace messages

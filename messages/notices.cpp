@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/fixed_field.h"
 #include "core/base/numbers.h"
 #include "messages/message_base.h"
 
@@ -10,7 +11,7 @@ namespace messages {
 NoticeFile::NoticeFile(platform::DosFiles& files, std::string_view messageDir)
     : file_(files, std::string(messageDir) + "INDEX.MSG", kNoticeRecordLength) {}
 
-long NoticeFile::LastRecord() const { return FieldNumber(file_.Get(1), 0, kNoticeRecordLength); }
+long NoticeFile::LastRecord() const { return core::FieldNumber(file_.Get(1), kLastNoticeField); }
 
 NewMessageNotice NoticeFile::Read(long record) const {
   return NewMessageNotice(file_.Get(record));
@@ -19,7 +20,7 @@ NewMessageNotice NoticeFile::Read(long record) const {
 long NoticeFile::NextRecord() const {
   std::string first = file_.Get(1);
   if (std::all_of(first.begin(), first.end(), [](char c) { return c == '\0'; })) return 2;
-  long last = FieldNumber(first, 0, kNoticeRecordLength);
+  long last = core::FieldNumber(first, kLastNoticeField);
   // A counter that reads as nothing must not send the notice over record 1 or
   // over notices already there.
   if (last < 1) last = std::max(1L, file_.RecordCount());
@@ -41,7 +42,7 @@ long GetSurveyMark(platform::DosFiles& files, std::string_view messageDir,
                    long userRecordNumber) {
   if (userRecordNumber < 1) return 0;
   platform::RecordFile lmr(files, std::string(messageDir) + "INDEX.LMR", kIndexRecordLength);
-  return FieldNumber(lmr.Get(userRecordNumber), 0, kIndexRecordLength);
+  return core::FieldNumber(lmr.Get(userRecordNumber), kIndexNumberField);
 }
 
 void SetSurveyMark(platform::DosFiles& files, std::string_view messageDir,

@@ -83,7 +83,7 @@ void ListNewMessages(Session& r, long count) {
     if (n.addressee() != r.s.userRecordNumber() || !targets.Exists(n)) return true;
     core::Send(m, core::PadRight(n.stem(), 8) + " #" + core::PadRight(n.numberText(), 5) +
                       " from " + core::RightTrim(n.fromLastName()) + " on " +
-                      LongDate(n.date()) + " subj " + core::RightTrim(n.subject()));
+                      core::LongDate(n.date()) + " subj " + core::RightTrim(n.subject()));
     return ++shown < count;
   });
   core::Send(m, "");

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/base/fixed_field.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "messages/reader_routines.h"
@@ -7,21 +8,18 @@
 namespace messages::reader {
 namespace {
 
-struct Field {
-  size_t offset;
-  size_t length;
-};
-
 // A name search answered with Return looks for the caller by the whole name; the
 // field letter then carries a mark, so that the search resumes the same way.
 constexpr char kYourself = '=';
 
-std::optional<Field> SearchedField(std::string_view letter) {
+// The part of the header a search letter looks in: the names as readers show them,
+// the subject, and the sent field's first eight characters.
+std::optional<core::FixedField> SearchedField(std::string_view letter) {
   if (letter.size() == 2 && letter[1] == kYourself) letter.remove_suffix(1);
-  if (letter == "T") return Field{MessageHeader::kTo, 36};
-  if (letter == "F") return Field{MessageHeader::kFrom, 36};
-  if (letter == "S") return Field{MessageHeader::kSubject, 70};
-  if (letter == "D") return Field{MessageHeader::kSent, 8};
+  if (letter == "T") return MessageHeader::kToField.first(MessageHeader::kShownNameLength);
+  if (letter == "F") return MessageHeader::kFromField.first(MessageHeader::kShownNameLength);
+  if (letter == "S") return MessageHeader::kSubjectField;
+  if (letter == "D") return MessageHeader::kSentField.first(8);
   return std::nullopt;
 }
 
@@ -29,7 +27,7 @@ std::optional<Field> SearchedField(std::string_view letter) {
 bool Examine(Session& r) {
   core::Module& m = r.m;
   core::SessionState& s = r.s;
-  std::optional<Field> field = SearchedField(core::SearchField(s));
+  std::optional<core::FixedField> field = SearchedField(core::SearchField(s));
   if (!field) return false;
   core::Send(m, "Looking, " + s.firstName());
   OpenCurrentBase(r);
@@ -46,11 +44,11 @@ bool Examine(Session& r) {
   const std::string index = base.idx().GetRecords(1, count);
   const long records = std::min(base.msg().RecordCount(), kMaxMessageRecord);
   for (long n = std::max<long>(core::MessageSearchFirst(s), 1); n <= count; ++n) {
-    long at = FieldNumber(index, size_t(n - 1) * kIndexRecordLength, kIndexRecordLength);
+    long at = core::FieldNumber(index, {size_t(n - 1) * kIndexRecordLength, kIndexRecordLength});
     if (at < 2 || at > records) continue;
     MessageHeader h(base.msg().Get(at));
     if (Unreadable(h) || (Erased(h) && s.accessLevel() < 7)) continue;
-    std::string value = core::RightTrim(GetField(h.bytes(), field->offset, field->length));
+    std::string value = core::RightTrim(core::FieldText(h.bytes(), *field));
     if (yourself ? !NamesCaller(value, caller) : value.find(text) == std::string::npos) continue;
     found = true;
     core::CurrentMessage(s) = static_cast<int32_t>(n);

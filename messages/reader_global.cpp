@@ -76,8 +76,7 @@ BaseEnd OfferBase(Session& r, NoticeFile& notices, const BaseEntry& e, bool resu
                         " (Y/N/Q) ");
   }
   for (;;) {
-    core::GetKey(m);
-    std::string k = core::Upper(m.key);
+    std::string k = core::Upper(core::GetKey(m));
     unsigned char c = k.empty() ? 0 : static_cast<unsigned char>(k[0]);
     core::Send(m, c >= 32 && c < 127 ? k : std::string());
     if (k == "Q") return BaseEnd::kQuit;

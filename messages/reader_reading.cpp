@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/base/fixed_field.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/supervision.h"
@@ -92,8 +93,7 @@ bool GlobalNavigation(Session& r) {
                         "W" + lo + ")idth  ");
     std::string k;
     for (;;) {
-      core::GetKey(m);
-      k = core::Upper(m.key);
+      k = core::Upper(core::GetKey(m));
       if (k == "A" || k == "N" || k == "\r" || k == "P" || k == "R" || k == "Q" || k == "W") break;
     }
     if (k == "A") {
@@ -207,10 +207,10 @@ Shown ShowMessage(Session& r, long n) {
                     (erased ? "** ERASED **" : ""));
   r.keptTo = h.to();
   core::ReplyAddressee(s) = core::RightTrim(h.from());
-  core::Send(m, "Sent: " + ShortDate(h.sentDate()) + GetField(h.bytes(), 15, 12) +
-                    ReceivedNote(h) + "Times read: " + GetField(h.bytes(), MessageHeader::kTimesRead, 5));
+  core::Send(m, "Sent: " + core::ShortDate(h.sentDate()) + core::FieldText(h.bytes(), MessageHeader::kSentTimeField) +
+                    ReceivedNote(h) + "Times read: " + core::FieldText(h.bytes(), MessageHeader::kTimesReadField));
   std::string subject = "Subject: " + core::RightTrim(h.subject());
-  if (h.hasOriginTag()) subject = core::RightTrim(GetField(h.bytes(), MessageHeader::kPath, 19)) + "   " + subject;
+  if (h.hasOriginTag()) subject = core::RightTrim(core::FieldText(h.bytes(), MessageHeader::kPathField.first(19))) + "   " + subject;
   UpdateLastRead(m.files, core::MessageDirectory(s), CurrentStem(r), s.userRecordNumber(), n, base.count());
   core::Send(m, subject);
   // A caller without a user record is nobody's addressee.

@@ -45,8 +45,7 @@ std::string CallerName(Session& r) { return r.s.firstName() + " " + r.s.lastName
 
 std::string AskLine(Session& r, std::string_view text) {
   core::Prompt(r.m, text);
-  core::LineInput(r.m);
-  return r.m.inputLine;
+  return core::LineInput(r.m);
 }
 
 std::string AskKey(Session& r, std::string_view text) {
@@ -71,19 +70,9 @@ std::string CheckKeys(Session& r) {
   return k;
 }
 
-std::string ShortDate(std::string_view yymmdd) {
-  return core::Mid(yymmdd, 3, 2) + "-" + core::Mid(yymmdd, 5, 2) + "-" + core::Left(yymmdd, 2);
-}
-
-std::string LongDate(std::string_view yymmdd) {
-  int yy = static_cast<int>(core::ValInt(core::Left(yymmdd, 2)));
-  return core::Mid(yymmdd, 3, 2) + "-" + core::Mid(yymmdd, 5, 2) + "-" +
-         core::Bare(core::FourDigitYear(yy));
-}
-
 std::string TodayYYMMDD(Session& r) { return core::RecordDate(r.m); }
 
-std::string TodayShort(Session& r) { return ShortDate(TodayYYMMDD(r)); }
+std::string TodayShort(Session& r) { return core::ShortDate(TodayYYMMDD(r)); }
 
 std::string TimeText(Session& r) { return core::ClockText(long(r.m.clock.Timer())); }
 

@@ -77,9 +77,6 @@ bool AskYes(Session& r, std::string_view text);
 // waiting for the next key.
 std::string CheckKeys(Session& r);
 
-// "mm-dd-yy" and "mm-dd-yyyy" of a record date "yymmdd".
-std::string ShortDate(std::string_view yymmdd);
-std::string LongDate(std::string_view yymmdd);
 // Today as a record date and as "mm-dd-yy", the clock "hh:mm:ss".
 std::string TodayYYMMDD(Session& r);
 std::string TodayShort(Session& r);

@@ -1,3 +1,4 @@
+#include "core/base/fixed_field.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "messages/reader_routines.h"
@@ -14,8 +15,8 @@ std::string SurveyLine(long n, const MessageHeader& h) {
   PutColumn(line, 15, received.compare(0, 6, "[sent]") == 0 ? "[S]"
                       : received.compare(0, 2, "  ") != 0    ? "[R]"
                                                              : "   ");
-  PutColumn(line, 18, core::RightTrim(GetField(h.bytes(), MessageHeader::kTimesRead, 5)));
-  PutColumn(line, 6, ShortDate(h.sentDate()));
+  PutColumn(line, 18, core::RightTrim(core::FieldText(h.bytes(), MessageHeader::kTimesReadField)));
+  PutColumn(line, 6, core::ShortDate(h.sentDate()));
   PutColumn(line, 24, ShortName(h.to().substr(0, 36)));
   PutColumn(line, 36, ShortName(h.from().substr(0, 36)));
   PutColumn(line, 50, core::RightTrim(h.subject()));
@@ -26,7 +27,7 @@ std::string NoticeLine(const NewMessageNotice& n) {
   std::string line(kSurveyWidth, ' ');
   PutColumn(line, 1, core::RightTrim(n.stem()));
   PutColumn(line, 10, core::RightTrim(n.numberText()));
-  PutColumn(line, 15, ShortDate(n.date()));
+  PutColumn(line, 15, core::ShortDate(n.date()));
   PutColumn(line, 25, core::RightTrim(n.toLastName()));
   PutColumn(line, 37, core::RightTrim(n.fromLastName()));
   PutColumn(line, 51, core::RightTrim(n.subject()));

@@ -4,6 +4,7 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/node.h"
 #include "core/session_board.h"
+#include "core/board_lines.h"
 #include "core/supervision.h"
 #include "outside/letter_menu.h"
 #include "outside/modules.h"
@@ -17,7 +18,7 @@ int16_t& ColourAnswer(core::Module& m) { return m.s.colourAnswer(); }
 
 void ArmCbChat(core::Module& m) {
   m.s.secondLineState = -1;
-  if (m.lines.secondLineControl) m.lines.secondLineControl(m);
+  core::ControlSecondLine(m);
   core::Send(m, "");
   core::Send(m, "The CB chat line is open: when a second caller rings in, you are");
   core::Send(m, "put through to the chat. Carry on meanwhile.");

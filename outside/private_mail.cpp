@@ -70,7 +70,7 @@ Shown ShowMail(core::Module& m, messages::MessageBase& base, long n) {
                     messages::ShownName(h->to()) + "  From: " + messages::ShownName(h->from()));
   // The stored yymmdd as mm-dd-yy, then " at " and the time, as the message reader shows it.
   const std::string sent = h->sent();
-  core::Send(m, "Sent: " + core::Mid(sent, 3, 2) + "-" + core::Mid(sent, 5, 2) + "-" + core::Left(sent, 2) +
+  core::Send(m, "Sent: " + core::ShortDate(sent) +
                     core::RightTrim(sent.substr(std::min<size_t>(6, sent.size()))) + WaitingNote(*h));
   core::Send(m, "Subject: " + core::RightTrim(h->subject()));
   core::Send(m, "");
@@ -78,7 +78,7 @@ Shown ShowMail(core::Module& m, messages::MessageBase& base, long n) {
   std::string today = core::DateYYMMDD(d.year, d.month, d.day);
   bool counted = messages::AddressedTo(*h, s.userRecordNumber(), "");
   if (messages::ReceivePrivateMail(m.files, base, record, *h, CallerName(s),
-                                   today.substr(2, 2) + "-" + today.substr(4, 2) + "-" + today.substr(0, 2),
+                                   core::ShortDate(today),
                                    s.userRecordNumber()) &&
       counted && s.privateMailCount() > 0)
     --s.privateMailCount();  // for the rest of the call too
@@ -121,8 +121,7 @@ bool AfterMail(core::Module& m, const messages::MessageBase& base, long n, bool 
   core::Prompt(m, "(" + hi + "N" + lo + ")ext, (" + hi + "R" + lo + ")eply, (" + hi + "Q" + lo +
                       ")uit?");
   for (;;) {
-    core::GetKey(m);
-    std::string k = core::Upper(m.key);
+    std::string k = core::Upper(core::GetKey(m));
     if (k == "N" || k == "\r") {
       core::Send(m, "Next");
       return true;

@@ -38,8 +38,7 @@ void Intro(core::Module& m) {
 int ReadGuess(core::Module& m, int n) {
   core::Prompt(m, "Enter the number of your guess (1 to " + Signed(n) + ") -> ");
   for (;;) {
-    core::GetKey(m);
-    const std::string k = core::Upper(m.key);
+    const std::string k = core::Upper(core::GetKey(m));
     if (k.size() == 1 && k[0] >= '1' && k[0] <= '9' && k[0] - '0' <= n) return k[0] - '0';
     core::Prompt(m, "Must be between 1 and " + Signed(n) + " --- ONLY! TRY AGAIN --> ");
   }
@@ -101,8 +100,7 @@ void Quiz(core::Module& m) {
     if (q.question == "END") break;
     Ask(m, q, ++asked, right);
     core::Prompt(m, "Press any key ( A=quit )---");
-    core::GetKey(m);
-    const std::string k = core::Upper(m.key);
+    const std::string k = core::Upper(core::GetKey(m));
     if (k == "A" || k == "N") {
       Send(m, "");
       core::HandOver(m, kGamesMenu);

@@ -27,16 +27,14 @@ const std::string& BookName(Seeker& k, int book) {
 // Single keys, upper-cased, until one of `accepted` comes; others are not echoed.
 std::string AcceptKey(core::Module& m, std::string_view accepted) {
   for (;;) {
-    core::GetKey(m);
-    const std::string key = core::Upper(m.key);
+    const std::string key = core::Upper(core::GetKey(m));
     if (key.size() == 1 && accepted.find(key[0]) != std::string_view::npos) return key;
   }
 }
 
 std::string ReadLine(core::Module& m, std::string_view prompt) {
   core::Prompt(m, prompt);
-  core::LineInput(m);
-  return m.inputLine;
+  return core::LineInput(m);
 }
 
 VerseLines LookupLines(Seeker& k, std::string line) {

@@ -64,8 +64,7 @@ void RunWsearch(core::Module& m) {
     for (;;) {
       if (m.s.expertMode() == 0 || explain) Explain(m);
       core::Prompt(m, m.s.attrHighlight() + "Enter search text (CR or ?): " + m.s.attr(12));
-      core::LineInput(m);
-      const std::string text = core::Upper(m.inputLine);
+      const std::string text = core::Upper(core::LineInput(m));
       explain = text == "?";
       if (text.empty()) core::HandOver(m, core::kMainMenuModule);
       if (explain) continue;

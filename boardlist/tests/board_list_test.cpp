@@ -9,7 +9,7 @@
 
 #include "core/base/board_error.h"
 #include "core/platform/dos_files.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/file_size_limit.h"
 
 namespace boardlist {

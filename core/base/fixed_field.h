@@ -14,6 +14,11 @@ struct FixedField {
   size_t offset;  // from 0
   size_t length;
   std::string_view name = {};  // the board's name for it
+
+  // A part of the field, for the readers that take less than all of it: its first
+  // `n` bytes, or what follows its first `n` bytes.
+  constexpr FixedField first(size_t n) const { return {offset, n < length ? n : length, name}; }
+  constexpr FixedField after(size_t n) const { return {offset + n, n < length ? length - n : 0, name}; }
 };
 
 // Checks on a record's table, for a static_assert beside it. In order: each field

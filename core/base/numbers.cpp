@@ -200,6 +200,15 @@ size_t InStr(size_t start1, std::string_view haystack, std::string_view needle) 
 
 int FourDigitYear(int twoDigitYear) { return twoDigitYear < 70 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
 
+std::string ShortDate(std::string_view yymmdd) {
+  return Mid(yymmdd, 3, 2) + "-" + Mid(yymmdd, 5, 2) + "-" + Left(yymmdd, 2);
+}
+
+std::string LongDate(std::string_view yymmdd) {
+  const int yy = static_cast<int>(ValInt(Left(yymmdd, 2)));
+  return Mid(yymmdd, 3, 2) + "-" + Mid(yymmdd, 5, 2) + "-" + Bare(FourDigitYear(yy));
+}
+
 long RecordDateKey(std::string_view yymmdd) {
   long yy = long(ValInt(Left(yymmdd, 2)));
   return FourDigitYear(int(yy)) * 10000L + long(ValInt(Mid(yymmdd, 3, 4)));

@@ -50,6 +50,10 @@ std::string DateYYMMDD(int year, int month, int day);
 long ElapsedSeconds(double startSeconds, double nowSeconds);
 // A two-digit record year as four digits: below 70 it is 20xx, else 19xx.
 int FourDigitYear(int twoDigitYear);
+// A record date "YYMMDD" as callers see it: "mm-dd-yy", and "mm-dd-yyyy" with the
+// year in four digits (windowed as FourDigitYear).
+std::string ShortDate(std::string_view yymmdd);
+std::string LongDate(std::string_view yymmdd);
 // A record date "YYMMDD" as a number that sorts by calendar date (yyyymmdd).
 long RecordDateKey(std::string_view yymmdd);
 // Record dates compared in calendar order (two-digit years windowed as above).

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/console.h"
@@ -9,6 +10,7 @@
 #include "core/base/numbers.h"
 #include "core/supervision.h"
 #include "tests/support/dialogue.h"
+#include "tests/support/dialogue_ports.h"
 #include "tests/support/screen_check.h"
 
 namespace {
@@ -267,20 +269,27 @@ TEST(SendLine, TheAbortKeyOptionTakesAKeyAfterEveryLineAndNamesAnA) {
   }
 }
 
+// The second line armed as the main menu arms it, on the board's own ports.
+void ArmSecondLine(Dialogue& d) {
+  d.state.secondLineState = -1;
+  core::ControlSecondLine(d.m);
+  ASSERT_EQ(d.state.secondLineState, 2);
+}
+
+constexpr const char* kSecondLineAnswer = "ATQ0X1V1A";
+
 TEST(SendLine, ARingingSecondLineIsAnsweredOnceThoughTheAnswerSendsLines) {
   Dialogue d;
-  int answers = 0;
-  d.state.secondLineState = 2;
-  d.m.lines.secondLineRinging = [](Module&) { return true; };
-  d.m.lines.secondLineRing = [&](Module& m) {
-    ++answers;
-    core::Send(m, "Please wait a moment...call coming in...");
-    core::HandOver(m, "WCB.OVL");
-  };
+  testing_support::DialoguePorts ports(d);
+  ArmSecondLine(d);
+  ports.second->CallAt(d.clock.Timer());
   auto to = d.Run([](Module& m) { core::Send(m, "a line"); });
   EXPECT_EQ(to.file, "WCB.OVL");
-  EXPECT_EQ(answers, 1);
-  EXPECT_EQ(d.line.transcript(), "Please wait a moment...call coming in...\n\r");
+  EXPECT_EQ(ports.second->Count(kSecondLineAnswer), 1);
+  EXPECT_EQ(d.line.Lines(), (std::vector<std::string>{"", "Please wait a moment...call coming in...",
+                                                      "[ THE LAMPLIT BULLETIN BOARD ]",
+                                                      "[ WICK - CB CHAT version 6.02 ]"}))
+      << "the answer's own lines do not answer the ring again, and the module's line waits";
   EXPECT_FALSE(d.m.answeringSecondLine);
 }
 
@@ -290,19 +299,21 @@ TEST(GetKey, ARingOnTheSecondLineIsAnsweredWhileTheCallerIsIdle) {
   for (bool local : {false, true}) {
     Dialogue d;
     if (local) d.MakeLocalCall();
-    d.state.secondLineState = 2;
+    testing_support::DialoguePorts ports(d);
+    ArmSecondLine(d);
     const double ring = d.clock.Timer() + 5;
-    double answered = -1;
-    d.m.lines.secondLineRinging = [&](Module& m) { return m.clock.Timer() >= ring; };
-    d.m.lines.secondLineRing = [&](Module& m) {
-      answered = m.clock.Timer();
-      core::HandOver(m, "WCB.OVL");
-    };
+    ports.second->CallAt(ring);
     d.line.TypeAfter(60, "x");  // the sysop at a local call types nothing at all
     auto to = d.Run([](Module& m) { core::GetKey(m); });
     EXPECT_EQ(to.file, "WCB.OVL") << local;
-    EXPECT_GE(answered, ring) << local;
-    EXPECT_LT(answered, ring + 0.5) << local;
+    // The answer waits for the first ring to end (2 seconds) and a second more: a
+    // ring seen late would be answered a ring later.
+    ASSERT_EQ(ports.second->Count(kSecondLineAnswer), 1) << local;
+    const auto& c = ports.second->commands;
+    const double answered =
+        ports.second->commandTimes[size_t(std::find(c.begin(), c.end(), kSecondLineAnswer) - c.begin())];
+    EXPECT_GE(answered, ring + 3) << local;
+    EXPECT_LT(answered, ring + 3.5) << local;
   }
 }
 

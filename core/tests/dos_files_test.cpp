@@ -5,7 +5,7 @@
 #include <sys/xattr.h>
 
 #include "core/base/board_error.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/must_run.h"
 

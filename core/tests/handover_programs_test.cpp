@@ -16,7 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/modem_line.h"
 #include "core/platform/ports.h"
-#include "core/tests/line_fakes.h"
+#include "tests/support/line_fakes.h"
 
 namespace {
 

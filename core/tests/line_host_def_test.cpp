@@ -5,7 +5,7 @@
 
 #include "core/platform/host_def.h"
 #include "core/platform/modem_line.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

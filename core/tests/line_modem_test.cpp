@@ -8,7 +8,7 @@
 #include "core/platform/ports.h"
 #include "core/second_line.h"
 #include "core/serial_port.h"
-#include "core/tests/line_fakes.h"
+#include "tests/support/line_fakes.h"
 #include "tests/support/scripted_line.h"
 
 namespace {

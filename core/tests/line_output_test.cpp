@@ -10,7 +10,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/modem_line.h"
 #include "core/supervision.h"
-#include "core/tests/line_fakes.h"
+#include "tests/support/line_fakes.h"
 #include "tests/support/dialogue.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/platform/line_state.h"
 #include "core/platform/serial_line.h"
 #include "core/platform/stdio_line.h"
-#include "core/tests/line_fakes.h"
+#include "tests/support/line_fakes.h"
 
 namespace {
 

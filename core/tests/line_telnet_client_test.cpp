@@ -11,7 +11,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/modem_line.h"
-#include "core/tests/line_fakes.h"
+#include "tests/support/line_fakes.h"
 #include "tests/support/must_run.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/platform/ports.h"
 #include "core/platform/uart.h"
 #include "core/serial_port.h"
-#include "core/tests/line_fakes.h"
+#include "tests/support/line_fakes.h"
 
 namespace {
 

@@ -54,6 +54,25 @@ TEST(Numbers, ClockAndDateTexts) {
   EXPECT_EQ(MinuteOfDay(86399.99), 1439);
 }
 
+TEST(Numbers, RecordDatesAsCallersSeeThem) {
+  struct Case {
+    const char* yymmdd;
+    const char* shortForm;
+    const char* longForm;
+  };
+  const Case cases[] = {
+      {"910130", "01-30-91", "01-30-1991"},
+      {"250203", "02-03-25", "02-03-2025"},  // a date of this century is not shown as 19xx
+      {"691231", "12-31-69", "12-31-2069"},
+      {"700101", "01-01-70", "01-01-1970"},
+      {"", "--", "--2000"},                   // a first call's empty date, sliced as it is
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortDate(c.yymmdd), c.shortForm) << c.yymmdd;
+    EXPECT_EQ(LongDate(c.yymmdd), c.longForm) << c.yymmdd;
+  }
+}
+
 TEST(Numbers, RoundedMinutesAndSecondsAcrossMidnight) {
   EXPECT_EQ(RoundedMinute(0), 0);
   EXPECT_EQ(RoundedMinute(90), 2) << "a minute and a half rounds to the even minute";

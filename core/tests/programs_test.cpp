@@ -2,10 +2,7 @@
 // are, the telnet relay over a real loopback connection, carrier loss.
 #include "core/platform/programs.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,32 +14,17 @@
 #include "core/platform/host_def.h"
 #include "core/platform/stdio_line.h"
 #include "core/platform/telnet_codec.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/telnet_receiver.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using platform::ProgramRun;
 using platform::Programs;
+using testing_support::LoopbackPair;
 
 const std::string kMirror = std::string(BOARD_TEST_BIN_DIR) + "/byte_mirror";
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, BINARY = 0;
-
-// A connected pair of loopback TCP sockets: {board's end, caller's end}.
-std::pair<int, int> LoopbackPair() {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  EXPECT_EQ(listen(listener, 1), 0);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-  int caller = socket(AF_INET, SOCK_STREAM, 0);
-  EXPECT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  int board = accept(listener, nullptr, nullptr);
-  close(listener);
-  return {board, caller};
-}
 
 // The caller's side: a small telnet client that agrees to binary or refuses it,
 // and records what it was sent.
@@ -81,28 +63,8 @@ struct TelnetCaller {
       ssize_t n = read(fd, buf, sizeof buf);
       if (n <= 0) return;
       pending.append(buf, size_t(n));
-      size_t i = 0;
-      while (i < pending.size()) {
-        unsigned char c = pending[i];
-        if (c != IAC) {
-          data += char(c);
-          ++i;
-          continue;
-        }
-        if (i + 1 >= pending.size()) break;
-        unsigned char verb = pending[i + 1];
-        if (verb == IAC) {
-          data += char(IAC);
-          i += 2;
-        } else if (verb >= WILL) {
-          if (i + 2 >= pending.size()) break;
-          Answer(verb, pending[i + 2]);
-          i += 3;
-        } else {
-          i += 2;
-        }
-      }
-      pending.erase(0, i);
+      testing_support::TakeTelnetData(pending, data,
+                                      [this](unsigned char verb, unsigned char opt) { Answer(verb, opt); });
     }
   }
 

@@ -8,7 +8,7 @@
 #include "core/base/board_error.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/record_lock.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "core/user_record.h"
 #include "tests/support/forked_nodes.h"
 

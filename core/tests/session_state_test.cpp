@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/platform/handover_exec.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace core {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/session_messages.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/dialogue.h"
 
 namespace {
@@ -47,14 +47,12 @@ TEST(TimeCheck, TheCallEndsThroughoutItsLastMinute) {
 
 TEST(ModuleStart, ReprogramsThePortClearsLineSpeedAndShowsTheStatusLine) {
   Dialogue d;
-  long speed = 0;
-  d.m.lines.setUartSpeed = [&](Module&, long s) { speed = s; };
   d.state.lineSpeed() = 1200;
   d.state.viewCallerSwitch() = 2;
   d.state.userRecordNumber() = 12;
   d.m.info.name = "MESSAGES";
   d.Run([](Module&) {});
-  EXPECT_EQ(speed, 2400);
+  EXPECT_EQ(d.line.speeds(), std::vector<long>{2400});
   EXPECT_EQ(d.state.lineSpeed(), 0);
   EXPECT_EQ(d.console.Row(25), "JOHN DOE, 12  in MESSAGES at 2400  baud on port 1   12:00:00");
 }
@@ -116,8 +114,6 @@ TEST(SysopInterrupt, MenuShowsTheCallsFigures) {
 
 TEST(SysopInterrupt, EscapeKeepsTheCallUntilEscapeGivesItBack) {
   Dialogue d;
-  long speed = 0;
-  d.m.lines.setUartSpeed = [&](Module&, long s) { speed = s; };
   d.console.PushKeys("\x1b\x1b");  // open the menu, keep full control
   d.line.TypeAfter(5, "k");
   d.Run([&](Module& m) {
@@ -133,7 +129,7 @@ TEST(SysopInterrupt, EscapeKeepsTheCallUntilEscapeGivesItBack) {
     EXPECT_EQ(m.key, "k");
     EXPECT_EQ(m.s.portNumber(), 1);
   });
-  EXPECT_EQ(speed, 2400);
+  EXPECT_EQ(d.line.speeds(), (std::vector<long>{2400, 2400})) << "the module's start, then the give-back";
   EXPECT_EQ(d.line.transcript(), "");
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/platform/dos_files.h"
 #include "core/session_board.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace entry {
 namespace {

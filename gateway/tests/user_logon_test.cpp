@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/platform/dos_files.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "core/user_record.h"
 
 namespace gateway {

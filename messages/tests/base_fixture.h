@@ -7,7 +7,7 @@
 
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "messages/append_message.h"
 #include "messages/message_records.h"
 

@@ -6,7 +6,7 @@
 #include "core/platform/dos_files.h"
 #include "core/session_messages.h"
 #include "core/session_state.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace messages {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/modem_line.h"
-#include "core/tests/line_fakes.h"
+#include "tests/support/line_fakes.h"
 #include "messages/tests/reader_fixture.h"
 
 namespace messages::reader_test {

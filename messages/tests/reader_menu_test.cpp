@@ -19,7 +19,7 @@ TEST(ReaderEntry, NoticesToTheCallerAreListedNewestFirstAndTheCountReset) {
   // A notice whose base has gone is not shown as if it were there.
   NoticeFile notices(b.files, "");
   NewMessageNotice gone = notices.Read(4);
-  gone.set(NewMessageNotice::kStem, 8, "GONE    ");
+  gone.set(NewMessageNotice::kStemField, "GONE    ");
   notices.Append(gone);
   core::UserFile(b.files).Update(1, [](core::UserRecord& r) {
     r.Set(core::UserRecord::kNewMessageCount, "3 ");
@@ -138,6 +138,8 @@ struct ClassCase {
   bool inHome;
   std::string allowed;  // of C, K, L, N, H, E
 };
+// Shown by its name, so the test's name is the same in every build.
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
 
 class ReaderAccessClass : public testing::TestWithParam<ClassCase> {};
 

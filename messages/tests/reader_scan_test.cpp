@@ -168,7 +168,7 @@ TEST(ReaderGlobalSurvey, AFirstSurveyStopsAtTheNewestAndShowsOnlyWhatTheCallerMa
   b.Post("WOMENS", "MARY ROE,2", "*ALL*", "For women", {"t"}, "910123", 1, "X");
   NoticeFile notices(b.files, "");
   NewMessageNotice gone = notices.Read(2);
-  gone.set(NewMessageNotice::kNumber, 5, "77   ");
+  gone.set(NewMessageNotice::kNumberField, "77   ");
   notices.Append(gone);  // points past the base's count
   b.Post("TEENS", "PAUL SMITH,3", "JOHN DOE,1", "Newest", {"t"}, "910124", 1);
   b.InBase("GENERAL");

@@ -230,7 +230,7 @@ TEST(Repair, ATornNetworkCopyIsCutBackAtTheNextSave) {
          return c + std::string(250, '\0') + text + text; }},
       {"a header whose text stops short", [&](const std::string& c, const std::string& h) {
          std::string header = h;
-         header.replace(MessageHeader::kRecordCount, 5, Pad(" 3", 5));
+         core::SetFieldText(header, MessageHeader::kRecordCountField, " 3");
          return c + header + text; }},
       {"half a record", [&](const std::string& c, const std::string&) { return c + text.substr(0, 100); }},
   };

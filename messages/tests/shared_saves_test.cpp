@@ -5,6 +5,7 @@
 #include <set>
 
 #include "messages/tests/base_fixture.h"
+#include "core/base/fixed_field.h"
 #include "core/user_record.h"
 #include "messages/notices.h"
 #include "tests/support/forked_nodes.h"
@@ -40,7 +41,7 @@ TEST(SharedSaves, TwoNodesSavingAThousandTimesLoseNothingAndShareNoNumber) {
     auto h = base->WholeHeader(n);
     ASSERT_TRUE(h) << "message " << n;
     EXPECT_EQ(h->number(), n);
-    const std::string subject = core::RightTrim(GetField(h->bytes(), MessageHeader::kSubject, 25));
+    const std::string subject = core::RightTrim(core::FieldText(h->bytes(), MessageHeader::kSubjectField.first(25)));
     auto text = base->ReadText(n);
     ASSERT_EQ(text.size(), 1u) << subject;
     EXPECT_EQ(core::RightTrim(text[0]), "text of " + subject);

@@ -10,6 +10,7 @@
 #include "messages/tests/base_fixture.h"
 #include "outside/modules.h"
 #include "tests/support/dialogue.h"
+#include "tests/support/dialogue_ports.h"
 
 namespace {
 
@@ -96,14 +97,10 @@ TEST(MainMenu, CArmsTheSecondLine) {
   Dialogue d;
   InstallAll(d);
   d.state.colourAnswer() = 1;
-  int32_t seen = 0;
-  d.m.lines.secondLineControl = [&](core::Module& m) {
-    seen = m.s.secondLineState;
-    m.s.secondLineState = 2;
-  };
+  testing_support::DialoguePorts ports(d);
   d.line.Type("cg");
   EXPECT_EQ(d.Run(outside::MainMenu).file, "WBYE.OVL");
-  EXPECT_EQ(seen, -1);
+  EXPECT_EQ(ports.second->Count("ATM1Q1S2=255S10=30S0=0"), 1) << "the second line's modem set to ring";
   EXPECT_EQ(d.state.secondLineState, 2);
 }
 

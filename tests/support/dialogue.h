@@ -21,7 +21,7 @@
 #include "core/platform/dos_files.h"
 #include "core/platform/local_console.h"
 #include "core/session_state.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/scripted_line.h"
 
 namespace testing_support {

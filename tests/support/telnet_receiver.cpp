@@ -74,27 +74,32 @@ void TelnetReceiver::Decode(std::string_view bytes, std::string& data) {
     return;
   }
   wire_.append(bytes);
+  TakeTelnetData(wire_, data, [this](unsigned char verb, unsigned char opt) { Reply(verb, opt); });
+}
+
+void TakeTelnetData(std::string& wire, std::string& data,
+                    const std::function<void(unsigned char verb, unsigned char option)>& answer) {
   size_t i = 0;
-  while (i < wire_.size()) {
-    const void* iac = std::memchr(wire_.data() + i, IAC, wire_.size() - i);
-    const size_t run = iac ? size_t(static_cast<const char*>(iac) - (wire_.data() + i)) : wire_.size() - i;
-    data.append(wire_, i, run);
+  while (i < wire.size()) {
+    const void* iac = std::memchr(wire.data() + i, IAC, wire.size() - i);
+    const size_t run = iac ? size_t(static_cast<const char*>(iac) - (wire.data() + i)) : wire.size() - i;
+    data.append(wire, i, run);
     i += run;
     if (!iac) break;
-    if (i + 1 >= wire_.size()) break;
-    unsigned char v = wire_[i + 1];
+    if (i + 1 >= wire.size()) break;
+    unsigned char v = wire[i + 1];
     if (v == IAC) {
       data += char(IAC);
       i += 2;
     } else if (v >= WILL) {
-      if (i + 2 >= wire_.size()) break;
-      Reply(v, wire_[i + 2]);
+      if (i + 2 >= wire.size()) break;
+      answer(v, wire[i + 2]);
       i += 3;
     } else {
       i += 2;
     }
   }
-  wire_.erase(0, i);
+  wire.erase(0, i);
 }
 
 void TelnetReceiver::SendKeys(std::string_view keys) { (void)!write(fd_, keys.data(), keys.size()); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,12 @@ namespace testing_support {
 
 // A connected pair of loopback TCP sockets: {board's end, caller's end}.
 std::pair<int, int> LoopbackPair();
+
+// Takes what the board sent on a telnet connection apart: the data to `data` (IAC
+// IAC as one 0xFF), every WILL, WONT, DO and DONT to `answer`. `wire` holds the bytes
+// as they came; an unfinished command stays in it for the next read.
+void TakeTelnetData(std::string& wire, std::string& data,
+                    const std::function<void(unsigned char verb, unsigned char option)>& answer);
 
 class TelnetReceiver {
  public:

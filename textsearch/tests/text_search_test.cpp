@@ -6,7 +6,7 @@
 
 #include "core/platform/binary_file.h"
 #include "core/platform/dos_names.h"
-#include "core/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace textsearch {
 namespace {

@@ -2,6 +2,7 @@
 // or a failed disk leaves the base whole.
 #include "messages/append_message.h"
 #include "messages/tests/editor/editor_fixture.h"
+#include "core/base/fixed_field.h"
 #include "core/session_messages.h"
 
 namespace messages::editor::testing_editor {
@@ -24,7 +25,7 @@ std::string Header(const std::string& to, long number, const std::string& subjec
 }
 
 std::string NetHeader(std::string header, const std::string& tag) {
-  header.replace(MessageHeader::kPath, tag.size(), tag);
+  core::OverlayField(header, MessageHeader::kOriginTagField, tag);
   return header;
 }
 
@@ -72,7 +73,7 @@ TEST(Save, PrivateMailHasNoNoticeAndRaisesTheOneDigitCounter) {
   core::EditorMode(b.state) = "P";
   EXPECT_EQ(b.Write("MARY JONES\rHi\rNHello there\r\rS").file, "WPRIV.OVL");
   std::string header = Header("MARY JONES,2", 1, "Hi", "[sent]              1");
-  header.replace(MessageHeader::kStem, 8, Pad("MAIL", 8));
+  core::SetFieldText(header, MessageHeader::kStemField, "MAIL");
   EXPECT_EQ(b.Msg(2, "MAIL"), header);
   EXPECT_EQ(b.dir.Read("NET/MAIL.NET"),
             NetHeader(header, "+GLW LAMPLIT+") + Pad("Hello there " + kEnd, 250));

@@ -1,6 +1,7 @@
 // Who may post, where the caller goes afterwards, and the CB-chat line.
 #include "messages/tests/editor/editor_fixture.h"
 #include "core/session_messages.h"
+#include "tests/support/dialogue_ports.h"
 
 namespace messages::editor::testing_editor {
 namespace {
@@ -168,6 +169,8 @@ TEST(Editor, StatusLineAndErrorLogNameTheBase) {
 // The CB-chat line is hung up while the caller writes and armed again at the end,
 // once its minute of the day has come.
 TEST(Editor, ChatLineIsQuietWhileWriting) {
+  // The second line's modem taken off-hook, and set to ring again.
+  const std::string kHangUp = "ATH1M0", kArm = "ATM1Q1S2=255S10=30S0=0";
   struct Case {
     int32_t chatMinute;
     int32_t stateBefore;
@@ -175,17 +178,18 @@ TEST(Editor, ChatLineIsQuietWhileWriting) {
   };
   for (const Case c : {Case{12 * 60, 2, true}, Case{13 * 60, 2, false}, Case{0, 2, false}}) {
     EditorBoard b;
-    std::vector<int32_t> control;
-    b.m.lines.secondLineControl = [&](core::Module& m) {
-      control.push_back(m.s.secondLineState);
-      if (m.s.secondLineState == -1) m.s.secondLineState = 2;
-    };
+    testing_support::DialoguePorts ports(b);
     b.state.chatLineMinute = c.chatMinute;
     b.state.secondLineState = c.stateBefore;
     b.Write(ToAllKeys("Hi", {"Hello"}));
     EXPECT_EQ(b.line.transcript().find("CB CHAT now disabled") != std::string::npos, c.disabled);
     EXPECT_EQ(b.line.transcript().find("CB CHAT is Enabled") != std::string::npos, c.disabled);
-    const std::vector<int32_t> expected = c.disabled ? std::vector<int32_t>{1, -1} : std::vector<int32_t>{};
+    // Hung up while the message is written, armed again after.
+    std::vector<std::string> control;
+    for (const std::string& command : ports.second->commands)
+      if (command == kHangUp || command == kArm) control.push_back(command);
+    const std::vector<std::string> expected =
+        c.disabled ? std::vector<std::string>{kHangUp, kArm} : std::vector<std::string>{};
     EXPECT_EQ(control, expected);
     EXPECT_EQ(b.state.secondLineState, 2);
   }

@@ -54,6 +54,18 @@ TEST(TypedEntry, WarnsAtFiveTwoAndOneMinutesLeft) {
   }
 }
 
+TEST(TypedEntry, MinutesLeftCountOnPastMidnight) {
+  for (int left : {3, 2}) {
+    EditorBoard b;
+    b.clock.Set((23 * 60 + 59) * 60.0);
+    b.state.sessionEndMinute() = left - 1;  // 00:01 is two minutes after 23:59
+    b.Write(ToAllKeys("Hi", {"Hello"}));
+    const bool warned = b.Transcript().find("Warning!  " + core::Signed(left) + " minutes left!") !=
+                        std::string::npos;
+    EXPECT_EQ(warned, left == 2) << left;
+  }
+}
+
 TEST(AsciiUpload, ElevenEmptyLinesStayTwelveEndTheUpload) {
   EditorBoard b;
   std::string keys = "\rHi\rYN";
