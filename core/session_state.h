@@ -90,6 +90,7 @@ struct SessionState {
   std::string& attrHighlight() { return userText[6]; }
   const std::string& attrHighlight() const { return userText[6]; }
   std::string& attr(int n) { return userText[n]; }  // attr7 .. attr12
+  const std::string& attr(int n) const { return userText[n]; }
   std::string& attrNormal() { return userText[13]; }
   const std::string& attrNormal() const { return userText[13]; }
   std::string& macroText() { return userText[14]; }

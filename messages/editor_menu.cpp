@@ -14,8 +14,8 @@ namespace messages::editor {
 namespace {
 
 std::string MenuPrompt(const core::SessionState& s) {
-  const std::string& h = s.userText[6];
-  const std::string& a = s.userText[11];
+  const std::string& h = s.attrHighlight();
+  const std::string& a = s.attr(11);
   std::string p = a;
   const char* items[][2] = {{"A", ")bort, ("}, {"C", ")ontinue, ("}, {"E", ")dit, ("},
                             {"B", ")ible, ("}, {"I", ")nsert, ("},   {"D", ")elete, ("},

@@ -138,6 +138,8 @@ struct ClassCase {
   bool inHome;
   std::string allowed;  // of C, K, L, N, H, E
 };
+// Shown by its name, so the test's name is the same in every build.
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
 
 class ReaderAccessClass : public testing::TestWithParam<ClassCase> {};
 
