@@ -29,8 +29,6 @@ void DropRestOfLineEnd(TypeAhead& t) {
 
 }  // namespace
 
-bool IsLocalCall(Module& m) { return m.s.portNumber() == 0; }
-
 void CheckCarrier(Module& m) {
   if (IsLocalCall(m)) return;
   if (m.callerLine && m.callerLine->Carrier()) return;
@@ -94,6 +92,13 @@ CallerWait WaitForCallerToRead(Module& m) {
     }
   }
   return CallerWait::kDone;
+}
+
+CallerWait PutText(Module& m, std::string_view toCaller, std::string_view toMirror) {
+  CheckCarrier(m);
+  MirrorLocal(m, toMirror);
+  PutCaller(m, toCaller);
+  return WaitForOutputRoom(m, true);
 }
 
 void MirrorLocal(Module& m, std::string_view text) {

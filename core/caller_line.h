@@ -19,7 +19,7 @@ namespace core {
 
 inline constexpr std::string_view kLineEnd = "\n\r";  // to the caller: LF then CR
 
-bool IsLocalCall(Module& m);
+inline bool IsLocalCall(Module& m) { return m.s.portNumber() == 0; }
 
 // The carrier test of a remote call; a lost carrier leaves the module.
 void CheckCarrier(Module& m);
@@ -46,6 +46,9 @@ CallerWait WaitForOutputRoom(Module& m, bool sysop);
 // the caller or the sysop has typed a key, or the caller has taken nothing for a
 // while (the line's own stall rule then decides whether the caller is gone).
 CallerWait WaitForCallerToRead(Module& m);
+// One piece of a line out, in order: the carrier looked at, the local screen's copy,
+// the caller's line; then the wait for room of WaitForOutputRoom(m, true).
+CallerWait PutText(Module& m, std::string_view toCaller, std::string_view toMirror);
 // True when the sysop's Escape is the next key of the local keyboard.
 bool SysopEscapeWaiting(Module& m);
 

@@ -196,14 +196,23 @@ void GetKeyRemote(Module& m) {
 
 }  // namespace
 
-void WriteCaller(Module& m, std::string_view bytes) {
-  PutCaller(m, bytes);
-  // A caller who does not read holds up only the caller: the sysop's Escape is
-  // served meanwhile.
-  while (WaitForOutputRoom(m, true) == CallerWait::kSysopEscape) {
+namespace {
+
+// A caller who does not read holds up only the caller: the sysop's Escape is served
+// while the board waits for room.
+void ServeEscapeUntilRoom(Module& m, CallerWait waited) {
+  while (waited == CallerWait::kSysopEscape) {
     m.console.KeyIn();
     AnswerSysopEscape(m);
+    waited = WaitForOutputRoom(m, true);
   }
+}
+
+}  // namespace
+
+void WriteCaller(Module& m, std::string_view bytes) {
+  PutCaller(m, bytes);
+  ServeEscapeUntilRoom(m, WaitForOutputRoom(m, true));
 }
 
 namespace {
@@ -267,9 +276,8 @@ void SendLine(Module& m) {
           ++m.lineCount;
         }
       } else {
-        CheckCarrier(m);
-        MirrorLocal(m, prompt ? m.outLine + " " : m.outLine + "\r\n");
-        WriteCaller(m, prompt ? m.outLine + " " : m.outLine + std::string(kLineEnd));
+        ServeEscapeUntilRoom(m, PutText(m, prompt ? m.outLine + " " : m.outLine + std::string(kLineEnd),
+                                        prompt ? m.outLine + " " : m.outLine + "\r\n"));
         if (prompt) m.lineCount = 0;
         ++m.lineCount;
         if (prompt) {
