@@ -1,5 +1,6 @@
 # make run   builds the board, lays the demo board out in ./run-board and starts it.
-# make test  builds everything with sanitizers and runs every test, the real-time whole
+# make test  builds everything with sanitizers (the benchmarks too, so one that stops
+#            building is seen) and runs every test, the real-time whole
 #            calls (label slow) among them; make test-slow runs those alone.
 JOBS ?= $(shell nproc)
 
@@ -13,7 +14,7 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 build-test: deps
-	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOARD_SANITIZE=ON -DBOARD_BENCH=OFF
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOARD_SANITIZE=ON -DBOARD_BENCH=ON
 	cmake --build build-test -j $(JOBS)
 
 test: build-test
