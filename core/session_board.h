@@ -1,7 +1,8 @@
 // The board as SYSTEM.DEF describes it to every module: its name, the sysop's name,
-// the mail signature and the board's folders. WICK reads the sixteen text lines of
-// SYSTEM.DEF into systemText 1 to 16 at start-up; they cross every hand-over as they
-// are. Each folder is a DOS path prefix ending in a backslash.
+// the mail signature and the board's folders, and the access level each menu command
+// needs. WICK reads the sixteen text lines of SYSTEM.DEF into systemText 1 to 16 and
+// its sixteen levels into commandLevel 1 to 16 at start-up; they cross every
+// hand-over as they are. Each folder is a DOS path prefix ending in a backslash.
 #pragma once
 
 #include <string>
@@ -61,5 +62,21 @@ inline const std::string& MessageDirectory(const SessionState& s) { return s.sys
 // systemText 16: network mail's folder.
 inline std::string& NetMailDirectory(SessionState& s) { return s.systemText[16]; }
 inline const std::string& NetMailDirectory(const SessionState& s) { return s.systemText[16]; }
+
+// commandLevel `command` (1 to 16): the lowest accessLevel that may use a menu
+// command, by the command's number in SYSTEM.DEF. The sixteenth is also the sysop's
+// first view (SessionState::viewCallerSwitch()); 6 and 9 to 15 no menu asks.
+inline constexpr int kFirstCommandLevel = 1, kLastCommandLevel = 16;
+inline constexpr int kPrivateMailCommand = 1;  // "P": private mail
+inline constexpr int kMessagesCommand = 2;     // "M": the message bases
+inline constexpr int kInformationCommand = 3;  // "I": information and news
+inline constexpr int kFilesCommand = 4;        // "F": file transfers
+inline constexpr int kGamesCommand = 5;        // "E": games and programs
+inline constexpr int kOptionsCommand = 7;      // "Y": further functions
+inline constexpr int kUserCommand = 8;         // "U": user functions
+inline int16_t& CommandLevel(SessionState& s, int command) { return s.commandLevel[size_t(command)]; }
+inline int16_t CommandLevel(const SessionState& s, int command) { return s.commandLevel[size_t(command)]; }
+// True when the caller's access level reaches what `command` needs.
+inline bool MayUse(const SessionState& s, int command) { return s.accessLevel() >= CommandLevel(s, command); }
 
 }  // namespace core

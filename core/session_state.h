@@ -93,6 +93,11 @@ struct SessionState {
   const std::string& attr(int n) const { return userText[n]; }
   std::string& attrNormal() { return userText[13]; }
   const std::string& attrNormal() const { return userText[13]; }
+  // 5 to 13 are the display strings the main menu fills, termCode5 to attrNormal;
+  // registration uses them for its answers and empties them again.
+  void clearDisplayStrings() {
+    for (size_t i = 5; i <= 13; ++i) userText[i].clear();
+  }
   std::string& macroText() { return userText[14]; }
   const std::string& macroText() const { return userText[14]; }
   std::string& previousCallDate() { return userText[15]; }
@@ -154,6 +159,8 @@ struct SessionState {
   int32_t& unusedCount(int k) { return userCount[size_t(k)]; }
 
   // timeValue
+  // 1 and 2: two numbers of SYSTEM.DEF that are kept and read by no module.
+  int32_t& keptTime(int k) { return timeValue[size_t(k)]; }
   int32_t& dailyMinutes() { return timeValue[3]; }
   const int32_t& dailyMinutes() const { return timeValue[3]; }
   int32_t& callMinutes() { return timeValue[4]; }

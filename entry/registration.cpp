@@ -301,7 +301,7 @@ void StoreNewUser(core::Module& m, EntryCall& call) {
     NameTheSysop(m.files, s, s.firstName(), s.lastName());
     core::Send(m, "You are the first user of this board, and so its sysop.");
   }
-  for (int i = 5; i <= 13; ++i) s.userText[size_t(i)].clear();
+  s.clearDisplayStrings();
   s.userRecordNumber() = int16_t(record);
   core::loadUserRecord(call.userDef, users, record, s);
   TakeLineWidth(m);

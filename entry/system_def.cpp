@@ -27,9 +27,10 @@ SystemDefRead ReadSystemDef(const platform::DosFiles& files, core::SessionState&
     s.portNumber() = core::Whole<int32_t>(in->InputNumber());
     for (int line = core::kFirstSystemTextLine; line <= core::kLastSystemTextLine; ++line)
       core::SystemDefText(s, line) = in->LineInput();
-    for (int i = 1; i <= 16; ++i) s.commandLevel[size_t(i)] = core::Whole<int16_t>(in->InputNumber());
-    s.timeValue[1] = core::Whole<int32_t>(in->InputNumber());
-    s.timeValue[2] = core::Whole<int32_t>(in->InputNumber());
+    for (int command = core::kFirstCommandLevel; command <= core::kLastCommandLevel; ++command)
+      core::CommandLevel(s, command) = core::Whole<int16_t>(in->InputNumber());
+    s.keptTime(1) = core::Whole<int32_t>(in->InputNumber());
+    s.keptTime(2) = core::Whole<int32_t>(in->InputNumber());
     s.mailEvent1() = core::Whole<int32_t>(in->InputNumber());
     s.mailEvent2() = core::Whole<int32_t>(in->InputNumber());
     s.sleepEndMinute() = core::Whole<int32_t>(in->InputNumber());

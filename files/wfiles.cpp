@@ -32,16 +32,16 @@ std::string FreeKilobytes(Module& m) {
 // The letters of the file menu; true when the answer was one of them.
 bool MenuLetter(Module& m, FileVisit& v, std::string_view answer, AreaNext& next) {
   auto& s = m.s;
-  auto allowed = [&](int n) { return s.accessLevel() >= s.commandLevel[size_t(n)]; };
+  auto allowed = [&](int command) { return core::MayUse(s, command); };
   if (answer == "U" && s.fileXferGrant() > 0) {
     next = Upload(m, v);
     return true;
   }
-  if (answer == "M" && allowed(2)) core::HandOver(m, "WMSGS.OVL");
-  if (answer == "P" && allowed(1)) core::HandOver(m, "WPRIV.OVL");
+  if (answer == "M" && allowed(core::kMessagesCommand)) core::HandOver(m, "WMSGS.OVL");
+  if (answer == "P" && allowed(core::kPrivateMailCommand)) core::HandOver(m, "WPRIV.OVL");
   if (answer == "G") core::HandOver(m, core::kGoodbyeModule);
-  if (answer == "I" && allowed(3)) core::HandOver(m, "WNEWS.OVL");
-  if (answer == "E" && allowed(5)) core::HandOver(m, "WPLAY.OVL");
+  if (answer == "I" && allowed(core::kInformationCommand)) core::HandOver(m, "WNEWS.OVL");
+  if (answer == "E" && allowed(core::kGamesCommand)) core::HandOver(m, "WPLAY.OVL");
   return false;
 }
 

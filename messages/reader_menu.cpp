@@ -1,5 +1,6 @@
 #include "core/console.h"
 #include "core/base/numbers.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 #include "core/user_record.h"
 #include "messages/reader_routines.h"
@@ -166,8 +167,8 @@ Next MessageMenu(Session& r, Next form) {
       return Next::kMenu;
     }
     if (k == "G") core::HandOver(m, core::kGoodbyeModule);
-    if (k == "I" && s.accessLevel() >= s.commandLevel[3]) LeaveForModule(r, kNewsModule);
-    if (k == "U" && s.accessLevel() >= s.commandLevel[8]) LeaveForModule(r, kUserModule);
+    if (k == "I" && core::MayUse(s, core::kInformationCommand)) LeaveForModule(r, kNewsModule);
+    if (k == "U" && core::MayUse(s, core::kUserCommand)) LeaveForModule(r, kUserModule);
     if (k == "X") {
       s.expertMode() = expert ? 0 : 1;
       return Next::kMenu;

@@ -5,6 +5,7 @@
 #include "core/handover.h"
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 
 namespace outside {
@@ -23,7 +24,7 @@ void ShowMenu(core::Module& m, const LetterMenu& menu) {
 }
 
 bool Allowed(core::Module& m, const MenuChoice& c) {
-  return c.gate == 0 || m.s.accessLevel() >= m.s.commandLevel[size_t(c.gate)];
+  return c.gate == 0 || core::MayUse(m.s, c.gate);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ struct MenuChoice {
   char letter;
   std::string label;   // as the menu lists it
   std::string target;  // module file handed to; empty when `action` does the work
-  int gate = 0;        // commandLevel element that bounds accessLevel; 0: open to all
+  int gate = 0;        // the command whose level bounds accessLevel (core/session_board.h); 0: open to all
   std::function<void(core::Module&)> action;
 };
 

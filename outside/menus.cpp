@@ -82,19 +82,19 @@ void MainMenu(core::Module& m) {
   menu.title = (core::BoardName(m.s).empty() ? std::string("THE BOARD") : core::BoardName(m.s)) + " - MAIN MENU";
   menu.prompt = "Main menu command?";
   menu.choices = {
-      {'M', "Message bases", std::string(core::kReaderModule), 2, {}},
-      {'F', "File transfers", std::string(core::kFilesModule), 4, {}},
-      {'I', "Information and news", std::string(core::kNewsModule), 3, {}},
+      {'M', "Message bases", std::string(core::kReaderModule), core::kMessagesCommand, {}},
+      {'F', "File transfers", std::string(core::kFilesModule), core::kFilesCommand, {}},
+      {'I', "Information and news", std::string(core::kNewsModule), core::kInformationCommand, {}},
       {'B', "Bible search (SEEKER)", std::string(core::kScriptureModule), 0, {}},
       {'T', "Text search", std::string(core::kTextSearchModule), 0, {}},
       {'Q', "Scripture quiz", std::string(core::kQuizModule), 0, {}},
       {'A', "World awareness quiz", std::string(core::kAwareModule), 0, {}},
-      {'E', "Games and programs", std::string(core::kGamesMenuModule), 5, {}},
+      {'E', "Games and programs", std::string(core::kGamesMenuModule), core::kGamesCommand, {}},
       {'C', "CB chat", "", 0, ArmCbChat},
       {'W', "Who is on", "", 0, WhoIsOn},
-      {'P', "Private mail", std::string(core::kPrivateMailModule), 1, {}},
-      {'U', "User functions", std::string(core::kUserFunctionsModule), 8, {}},
-      {'Y', "Further functions", std::string(core::kFurtherFunctionsModule), 7, {}},
+      {'P', "Private mail", std::string(core::kPrivateMailModule), core::kPrivateMailCommand, {}},
+      {'U', "User functions", std::string(core::kUserFunctionsModule), core::kUserCommand, {}},
+      {'Y', "Further functions", std::string(core::kFurtherFunctionsModule), core::kOptionsCommand, {}},
       {'G', "Goodbye", std::string(core::kGoodbyeModule), 0, {}},
   };
   RunLetterMenu(m, menu);

@@ -21,7 +21,7 @@ TEST(SystemDefFile, DemoBoardReadsItemByItem) {
   EXPECT_EQ(s.portNumber(), 1);
   EXPECT_EQ(core::BoardName(s), "THE LAMPLIT DEMO BOARD");
   EXPECT_EQ(core::ScriptureDirectory(s), "C:\\SCRIPT\\");
-  EXPECT_EQ(s.commandLevel[1], 1);  // private mail ("P") is open to every member
+  EXPECT_EQ(core::CommandLevel(s, core::kPrivateMailCommand), 1);  // "P" is open to every member
   EXPECT_EQ(s.viewCallerSwitch(), 1);
   EXPECT_EQ(def.cursorStartLine, 6);
   EXPECT_EQ(def.DeviceName(), "COM1:2400,N,8,1");

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/platform/dos_files.h"
+#include "core/session_board.h"
 #include "core/supervision.h"
 
 namespace files {
@@ -25,14 +26,14 @@ AreaStyle NewsStyle() {
 // The letters of the information menu; true when the answer was one of them.
 bool MenuLetter(Module& m, std::string_view answer) {
   auto& s = m.s;
-  auto allowed = [&](int n) { return s.accessLevel() >= s.commandLevel[size_t(n)]; };
-  if (answer == "M" && allowed(2)) core::HandOver(m, "WMSGS.OVL");
-  if (answer == "P" && allowed(1)) core::HandOver(m, "WPRIV.OVL");
+  auto allowed = [&](int command) { return core::MayUse(s, command); };
+  if (answer == "M" && allowed(core::kMessagesCommand)) core::HandOver(m, "WMSGS.OVL");
+  if (answer == "P" && allowed(core::kPrivateMailCommand)) core::HandOver(m, "WPRIV.OVL");
   if (answer == "G") core::HandOver(m, core::kGoodbyeModule);
-  if (answer == "U" && allowed(8)) core::HandOver(m, "WUSER.OVL");
-  if (answer == "Y" && allowed(7)) core::HandOver(m, "WOPTS.OVL");
-  if (answer == "F" && allowed(4)) core::HandOver(m, "WFILES.OVL");
-  if (answer == "E" && allowed(5)) core::HandOver(m, "WPLAY.OVL");
+  if (answer == "U" && allowed(core::kUserCommand)) core::HandOver(m, "WUSER.OVL");
+  if (answer == "Y" && allowed(core::kOptionsCommand)) core::HandOver(m, "WOPTS.OVL");
+  if (answer == "F" && allowed(core::kFilesCommand)) core::HandOver(m, "WFILES.OVL");
+  if (answer == "E" && allowed(core::kGamesCommand)) core::HandOver(m, "WPLAY.OVL");
   return false;
 }
 

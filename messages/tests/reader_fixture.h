@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/numbers.h"
+#include "core/session_board.h"
 #include "core/session_messages.h"
 #include "core/user_record.h"
 #include "messages/append_message.h"
@@ -47,8 +48,8 @@ struct ReaderBoard : testing_support::Dialogue {
     s.genderClass() = "Y";
     s.expertMode() = 0;
     s.expiryDate() = "910501";
-    s.commandLevel[3] = 1;
-    s.commandLevel[8] = 1;
+    core::CommandLevel(s, core::kInformationCommand) = 1;
+    core::CommandLevel(s, core::kUserCommand) = 1;
     dir.Write("MESSAGES.DEF", kCatalogue);
     core::UserRecord john;
     john.Set(core::UserRecord::kFirstName, "JOHN");

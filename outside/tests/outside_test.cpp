@@ -74,8 +74,8 @@ TEST(MainMenu, GatesLettersByCommandLevel) {
   InstallAll(d);
   d.state.colourAnswer() = 1;
   d.state.accessLevel() = 2;
-  d.state.commandLevel[2] = 5;  // M
-  d.state.commandLevel[8] = 2;  // U is open at level 2
+  core::CommandLevel(d.state, core::kMessagesCommand) = 5;
+  core::CommandLevel(d.state, core::kUserCommand) = 2;  // U is open at level 2
   d.line.Type("mu");
   EXPECT_EQ(d.Run(outside::MainMenu).file, "WUSER.OVL");
   EXPECT_THAT(d.line.transcript(), HasSubstr("Sorry, your access level does not open that command."));

@@ -118,7 +118,8 @@ std::string Transcript(const Walk& w, int width, bool colour) {
   s.messageBaseName() = "GENERAL";
   s.lastCallDate() = "910129";
   core::NextAction(s) = "E";
-  for (int i = 1; i <= 16; ++i) s.commandLevel[size_t(i)] = 0;
+  for (int command = core::kFirstCommandLevel; command <= core::kLastCommandLevel; ++command)
+    core::CommandLevel(s, command) = 0;
   if (colour) testing_support::UseColour(s);
   d.m.info = w.info();
   std::string keys = w.keys;  // "%" is the answer to the main menu's colour question

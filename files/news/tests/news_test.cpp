@@ -276,7 +276,7 @@ TEST(WNews, LettersLeadToTheOtherModules) {
   t.Answer({"F\r"});
   EXPECT_EQ(t.Run(InformationAndNews).file, "WFILES.OVL");
   News u;
-  u.state.commandLevel[4] = 5;  // F needs level 5
+  core::CommandLevel(u.state, core::kFilesCommand) = 5;  // F needs level 5
   u.Answer({"F\r", "G\r"});
   EXPECT_EQ(u.Run(InformationAndNews).file, "WBYE.OVL");
   EXPECT_THAT(u.Said(), HasSubstr("Please choose again"));
