@@ -130,6 +130,19 @@ bool CallerKeyWaiting(Module& m) { return LineKeyWaiting(m.callerLine, m.callerT
 
 std::string TakeCallerKey(Module& m) { return TakeLineKey(m.callerLine, m.callerTypeAhead); }
 
+std::optional<std::string> PollCallerKey(Module& m) {
+  // A caller who hung up at a prompt frees the line now, not at the next line sent;
+  // and what the line holds after the drop (the modem's "NO CARRIER") is the
+  // modem's word about it, never the caller's keys. So the carrier is looked at
+  // before the line is read and after: keys read while it held are the caller's
+  // and are taken without another look.
+  const bool readsLine = !m.callerTypeAhead.HoldsKey();
+  if (readsLine) CheckCarrier(m);
+  if (!CallerKeyWaiting(m)) return std::nullopt;
+  if (readsLine) CheckCarrier(m);
+  return TakeCallerKey(m);
+}
+
 bool LineKeyWaiting(platform::Line* line, TypeAhead& t) {
   DropRestOfLineEnd(t);
   if (t.empty() && line && line->Available() > 0) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,9 @@ void SendDirectBytes(Module& m, std::string_view toCaller, std::string_view toMi
 // Line ends come as one carriage return: CR LF, CR NUL and a lone LF alike.
 bool CallerKeyWaiting(Module& m);
 std::string TakeCallerKey(Module& m);
+// A key of a remote caller when one has come, the carrier looked at as a key wait
+// must: a lost carrier leaves the module.
+std::optional<std::string> PollCallerKey(Module& m);
 // The same for any line with its own type-ahead (the CB chat serves two callers).
 bool LineKeyWaiting(platform::Line* line, TypeAhead& ahead);
 std::string TakeLineKey(platform::Line* line, TypeAhead& ahead);

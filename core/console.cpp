@@ -160,16 +160,8 @@ void GetKeyRemote(Module& m) {
   double sinceTick = 0;
   for (;;) {
     CheckSecondLineRing(m);
-    // A caller who hung up at a prompt frees the line now, not at the next line sent;
-    // and what the line holds after the drop (the modem's "NO CARRIER") is the
-    // modem's word about it, never the caller's keys. So the carrier is looked at
-    // before the line is read and after: keys read while it held are the caller's
-    // and are taken without another look.
-    const bool readsLine = !m.callerTypeAhead.HoldsKey();
-    if (readsLine) CheckCarrier(m);
-    if (CallerKeyWaiting(m)) {
-      if (readsLine) CheckCarrier(m);
-      m.key = TakeCallerKey(m);
+    if (std::optional<std::string> k = PollCallerKey(m)) {
+      m.key = std::move(*k);
       break;
     }
     std::string local = m.console.KeyIn();

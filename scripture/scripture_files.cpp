@@ -34,9 +34,8 @@ std::string Sized(std::string_view bytes) {
   return b;
 }
 
-// The name field runs from offset 0 up to the "*", which stands at offset 18 at the
-// latest.
-constexpr size_t kNameField = kMaxBookName + 1;
+// The name runs from offset 0 up to the "*", which stands within the name field.
+constexpr size_t kNameEnd = BookHeader::kNameField.offset + BookHeader::kNameField.length;
 
 }  // namespace
 
@@ -44,31 +43,32 @@ BookHeader::BookHeader() : bytes_(kIndexRecordLength, '\0') {}
 BookHeader::BookHeader(std::string_view bytes) : bytes_(Sized(bytes)) {}
 
 bool BookHeader::HasName() const {
-  return bytes_.find('*') < kNameField;
+  return bytes_.find('*') < kNameEnd;
 }
 
 std::string BookHeader::name() const {
   size_t star = bytes_.find('*');
-  return star < kNameField ? bytes_.substr(0, star) : std::string();
+  return star < kNameEnd ? bytes_.substr(0, star) : std::string();
 }
 
 void BookHeader::SetName(std::string_view name) {
   std::string field = std::string(name.substr(0, kMaxBookName)) + "*";
-  std::copy(field.begin(), field.end(), bytes_.begin());
+  std::copy(field.begin(), field.end(), bytes_.begin() + kNameField.offset);
 }
 
 ChapterRecord::ChapterRecord() : bytes_(kIndexRecordLength, '\0') {}
 ChapterRecord::ChapterRecord(std::string_view bytes) : bytes_(Sized(bytes)) {}
 
 ChapterSlot ChapterRecord::slot(int s) const {
-  size_t at = 3 * static_cast<size_t>(s);
-  return {GetInt16(bytes_, at), static_cast<unsigned char>(bytes_[at + 2])};
+  const size_t at = kSlotLength * static_cast<size_t>(s);
+  return {GetInt16(bytes_, at + kBlockField.offset),
+          static_cast<unsigned char>(bytes_[at + kVerseCountField.offset])};
 }
 
 void ChapterRecord::SetSlot(int s, ChapterSlot slot) {
-  size_t at = 3 * static_cast<size_t>(s);
-  PutInt16(bytes_, at, static_cast<int16_t>(slot.block));
-  bytes_[at + 2] = static_cast<char>(slot.verseCount);
+  const size_t at = kSlotLength * static_cast<size_t>(s);
+  PutInt16(bytes_, at + kBlockField.offset, static_cast<int16_t>(slot.block));
+  bytes_[at + kVerseCountField.offset] = static_cast<char>(slot.verseCount);
 }
 
 long ChapterRecordNumber(long headerRecord, int chapter) {

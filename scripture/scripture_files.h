@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/fixed_field.h"
+
 namespace scripture {
 
 inline constexpr size_t kIndexRecordLength = 30;
@@ -33,6 +35,16 @@ void PutInt16(std::string& bytes, size_t offset, int16_t value);
 // The header record of a book.
 class BookHeader {
  public:
+  // The fields: the name (with its final blank, the "*" after it at offset 18 at the
+  // latest), the record of the next book's header, the book's first text block and
+  // one past its last (16-bit numbers), its chapter count and its text file's number
+  // (a byte each), and three bytes nobody reads.
+  static constexpr core::FixedField kNameField{0, kMaxBookName + 1, "name"}, kNextHeaderField{19, 2, "nextHeader"},
+      kFirstBlockField{21, 2, "firstBlock"}, kEndBlockField{23, 2, "endBlock"},
+      kChapterCountField{25, 1, "chapterCount"}, kTextFileField{26, 1, "textFile"}, kUnreadField{27, 3, "unread"};
+  static constexpr core::FixedField kFields[] = {kNameField,         kNextHeaderField, kFirstBlockField, kEndBlockField,
+                                                 kChapterCountField, kTextFileField,   kUnreadField};
+
   BookHeader();  // 30 zero bytes
   explicit BookHeader(std::string_view bytes);  // padded with zeros or cut to 30
 
@@ -42,23 +54,24 @@ class BookHeader {
   // holds no "*" within the name field.
   bool HasName() const;
   std::string name() const;
-  int nextHeader() const { return GetInt16(bytes_, 19); }
-  int firstBlock() const { return GetInt16(bytes_, 21); }
-  int endBlock() const { return GetInt16(bytes_, 23); }  // one past the last block
-  int chapterCount() const { return static_cast<unsigned char>(bytes_[25]); }
-  int textFileNumber() const { return static_cast<unsigned char>(bytes_[26]); }
+  int nextHeader() const { return GetInt16(bytes_, kNextHeaderField.offset); }
+  int firstBlock() const { return GetInt16(bytes_, kFirstBlockField.offset); }
+  int endBlock() const { return GetInt16(bytes_, kEndBlockField.offset); }  // one past the last block
+  int chapterCount() const { return static_cast<unsigned char>(bytes_[kChapterCountField.offset]); }
+  int textFileNumber() const { return static_cast<unsigned char>(bytes_[kTextFileField.offset]); }
 
   // `name` ends in its blank; "*" is written after it.
   void SetName(std::string_view name);
-  void SetNextHeader(int record) { PutInt16(bytes_, 19, static_cast<int16_t>(record)); }
-  void SetFirstBlock(int block) { PutInt16(bytes_, 21, static_cast<int16_t>(block)); }
-  void SetEndBlock(int block) { PutInt16(bytes_, 23, static_cast<int16_t>(block)); }
-  void SetChapterCount(int n) { bytes_[25] = static_cast<char>(n); }
-  void SetTextFileNumber(int n) { bytes_[26] = static_cast<char>(n); }
+  void SetNextHeader(int record) { PutInt16(bytes_, kNextHeaderField.offset, static_cast<int16_t>(record)); }
+  void SetFirstBlock(int block) { PutInt16(bytes_, kFirstBlockField.offset, static_cast<int16_t>(block)); }
+  void SetEndBlock(int block) { PutInt16(bytes_, kEndBlockField.offset, static_cast<int16_t>(block)); }
+  void SetChapterCount(int n) { bytes_[kChapterCountField.offset] = static_cast<char>(n); }
+  void SetTextFileNumber(int n) { bytes_[kTextFileField.offset] = static_cast<char>(n); }
 
  private:
   std::string bytes_;
 };
+static_assert(core::FieldsFill(BookHeader::kFields, kIndexRecordLength));
 
 // Where a chapter starts and how many verses it has.
 struct ChapterSlot {
@@ -70,6 +83,12 @@ struct ChapterSlot {
 // Ten slots of 3 bytes.
 class ChapterRecord {
  public:
+  // A slot's fields, from the slot's start (slot s starts at 3 * s): the text block
+  // of the chapter mark (a 16-bit number) and the verse count (a byte).
+  static constexpr core::FixedField kBlockField{0, 2, "block"}, kVerseCountField{2, 1, "verseCount"};
+  static constexpr core::FixedField kSlotFields[] = {kBlockField, kVerseCountField};
+  static constexpr size_t kSlotLength = 3;
+
   ChapterRecord();  // 30 zero bytes
   explicit ChapterRecord(std::string_view bytes);
 
@@ -80,6 +99,8 @@ class ChapterRecord {
  private:
   std::string bytes_;
 };
+static_assert(core::FieldsFill(ChapterRecord::kSlotFields, ChapterRecord::kSlotLength) &&
+              ChapterRecord::kSlotLength * kSlotsPerRecord == kIndexRecordLength);
 
 // The record that holds chapter `chapter` of the book whose header is `headerRecord`:
 // H + 1 + (c - 1) / 10 as a real number, halves to the even neighbour. Files laid out
