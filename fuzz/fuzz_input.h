@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace fuzzing {
 
@@ -36,30 +36,17 @@ inline std::vector<std::string_view> Pieces(std::string_view text, std::string_v
 // A board directory for the whole run; each input lays its files out again.
 class BoardDir {
  public:
-  BoardDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "board-fuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    path_ = tmpl;
-  }
-  ~BoardDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
   // Empties the directory, so nothing of the last input is left.
   void Clear() const {
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(path_, ec))
+    for (const auto& e : std::filesystem::directory_iterator(path(), ec))
       std::filesystem::remove_all(e.path(), ec);
   }
-  void Write(const std::string& name, std::string_view bytes) const {
-    const auto p = path_ / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-  }
+  void Write(const std::string& name, std::string_view bytes) const { dir_.Write(name, bytes); }
 
  private:
-  std::filesystem::path path_;
+  testing_support::TempDir dir_;
 };
 
 }  // namespace fuzzing

@@ -5,7 +5,6 @@ import os
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "calls"))
@@ -40,7 +39,7 @@ class GatewayBoard(board.Board):
         self.ssh_port = board.free_port()
         self.web_port = board.free_port() if web else None
         self.gateways = []
-        self.home = tempfile.mkdtemp(prefix="ssh-caller-")
+        self.home = self.own_folder("ssh-caller-")
         self.known_hosts = os.path.join(self.home, "known_hosts")
 
     def start(self):
@@ -111,5 +110,5 @@ def nodes_board_with_ways_in(ssh_port, web_port, nodes=2):
         f.write("LISTEN = ssh 127.0.0.1:%d\n" % ssh_port)
         f.write("LISTEN = web 127.0.0.1:%d\n" % web_port)
     b.ssh_port, b.web_port = ssh_port, web_port
-    b.known_hosts = os.path.join(tempfile.mkdtemp(prefix="ssh-caller-"), "known_hosts")
+    b.known_hosts = os.path.join(b.own_folder("ssh-caller-"), "known_hosts")
     return b

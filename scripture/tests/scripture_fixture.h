@@ -8,12 +8,12 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/platform/dos_files.h"
 #include "scripture/scripture_files.h"
 #include "scripture/scripture_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace scripture::testing {
 
@@ -111,17 +111,12 @@ inline SmallTranslation MakeTranslation(std::vector<BlockBook> books) {
 class ScriptureDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/scripture-test-XXXXXX";
-    root_ = ::mkdtemp(tmpl);
     std::filesystem::create_directory(root_ / "SCRIPT");
     files_ = std::make_unique<platform::DosFiles>(root_);
     sf_ = std::make_unique<ScriptureFiles>(*files_, "SCRIPT\\",
                                            [this](const std::string& l) { lines_.push_back(l); });
   }
-  void TearDown() override {
-    sf_.reset();
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { sf_.reset(); }
 
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(root_ / "SCRIPT" / name, std::ios::binary) << bytes;
@@ -146,7 +141,8 @@ class ScriptureDir : public ::testing::Test {
     return all;
   }
 
-  std::filesystem::path root_;
+  testing_support::TempDir dir_;
+  const std::filesystem::path root_ = dir_.path();
   std::unique_ptr<platform::DosFiles> files_;
   std::unique_ptr<ScriptureFiles> sf_;
   std::vector<std::string> lines_;

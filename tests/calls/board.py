@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import weakref
 
 import pexpect
 
@@ -64,16 +65,18 @@ def _end_with_the_test():
 
 
 class Board:
-    """WICK serving a copy of the demo board; stopped (and the folder removed) on exit."""
+    """WICK serving a copy of the demo board; stopped and its folder removed on leaving
+    `with`, passed or failed. BOARD_KEEP_FAILED=1 in the environment keeps the board of
+    a failed test to be looked at (without the programs) and says where it is."""
 
     def __init__(self, keep=False, real_time=False):
-        self.dir = tempfile.mkdtemp(prefix="whole-call-")
+        self.dir = self.own_folder("whole-call-")
         self.keep = keep
         self.real_time = real_time
         # The demo board's whole tree: its files and the folders it ships with content.
         shutil.copytree(os.path.join(SOURCE, "board"), self.dir, dirs_exist_ok=True)
         # The programs are linked, not copied: a board holds a score of large test
-        # builds, and boards of failed tests are kept to be looked at.
+        # builds.
         self.programs = sorted(os.listdir(BIN))
         for name in self.programs:
             _link_or_copy(os.path.join(BIN, name), os.path.join(self.dir, name))
@@ -86,6 +89,16 @@ class Board:
                             "COM2 = modem 127.0.0.1:%d" % self.second_port)
         self.process = None
         self.calls_log = None
+
+    def own_folder(self, prefix):
+        """A new folder in the temporary directory that goes with the board: removed
+        when the board is, and in any case when the test's process ends, however the
+        test went (one that fails before it reaches `with board` included)."""
+        path = tempfile.mkdtemp(prefix=prefix)
+        if not hasattr(self, "_folders"):
+            self._folders = []
+        self._folders.append(weakref.finalize(self, shutil.rmtree, path, True))
+        return path
 
     def write_host_def(self, *lines):
         """HOST.DEF of these lines, and the pause scale unless the board runs in real time."""
@@ -197,13 +210,18 @@ class Board:
 
     def __exit__(self, *exc):
         self.stop()
-        if not self.keep and not any(exc):
-            shutil.rmtree(self.dir, ignore_errors=True)
-        elif any(exc):
-            # What the call left is kept; the programs are the build's own.
-            for name in self.programs:
-                try:
-                    os.remove(os.path.join(self.dir, name))
-                except OSError:
-                    pass
-            print("board left in", self.dir)
+        failed = any(exc)
+        if self.keep or (failed and os.environ.get("BOARD_KEEP_FAILED")):
+            for folder in self._folders:
+                folder.detach()
+            if failed:
+                # What the call left is kept; the programs are the build's own.
+                for name in self.programs:
+                    try:
+                        os.remove(os.path.join(self.dir, name))
+                    except OSError:
+                        pass
+                print("board left in", self.dir)
+        else:
+            for folder in self._folders:
+                folder()

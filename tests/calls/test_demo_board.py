@@ -31,7 +31,7 @@ class LaidOutBoard(Board):
     with a HOST.DEF of free loopback ports put there first (the script keeps it)."""
 
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="demo-board-")
+        self.dir = self.own_folder("demo-board-")
         self.keep = False
         self.real_time = False
         self.programs = sorted(os.listdir(BIN))
