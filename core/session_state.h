@@ -105,8 +105,8 @@ struct SessionState {
   std::string& genderClass() { return userText[16]; }
   const std::string& genderClass() const { return userText[16]; }
 
-  // userInfo. 5 to 11 and 13 to 15 are the message modules' (core/session_messages.h),
-  // and so are 1 and 2 once the caller is in them.
+  // userInfo. 5 to 11, 13 and 14 are the message modules' (core/session_messages.h),
+  // and so are 1 and 2 once the caller is in them; 15 is theirs too, and unused.
   // The previous call's date; the editor's mode letter in the message modules.
   std::string& lastCallDate() { return userInfo[1]; }
   const std::string& lastCallDate() const { return userInfo[1]; }

@@ -1,6 +1,7 @@
-// The one owner of a host descriptor: closes it once, when it is let go, replaced
-// or moved from; never copied. Whatever the platform opens it holds in one of these
-// from the open on, so no error on the way leaks it and nothing closes it twice.
+// The one owner of a host descriptor: closes it once, when the owner goes or is given
+// another; a move hands it on unclosed; never copied. Whatever the platform opens it
+// holds in one of these from the open on, so no error on the way leaks it and nothing
+// closes it twice.
 #pragma once
 
 namespace platform {
