@@ -3,20 +3,14 @@
 #include <string.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/user_record.h"
 
 namespace gateway {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string up(text);
-  for (char& c : up) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return up;
-}
 
 constexpr std::string_view kNamePrompt = "First & Last names:";
 constexpr std::string_view kPasswordPrompt = "Password";
@@ -27,7 +21,7 @@ constexpr size_t kKeep = 64;
 BoardName NameFromSshUser(std::string_view user) {
   const size_t cut = user.find_first_of(" ._");
   if (cut == std::string_view::npos || cut == 0 || cut + 1 >= user.size()) return {};
-  return {Upper(user.substr(0, cut)), Upper(user.substr(cut + 1))};
+  return {core::Upper(user.substr(0, cut)), core::Upper(user.substr(cut + 1))};
 }
 
 UserCheck CheckUser(const platform::DosFiles& files, const BoardName& name, std::string_view password) {
@@ -38,7 +32,7 @@ UserCheck CheckUser(const platform::DosFiles& files, const BoardName& name, std:
   } catch (const core::BoardError&) {
     return UserCheck::kNoRecord;  // the board's logon meets the file and says why
   }
-  const std::string typed = Upper(password);
+  const std::string typed = core::Upper(password);
   UserCheck found = UserCheck::kNoRecord;
   for (size_t at = 0; at + core::kUserRecordLength <= all.size(); at += core::kUserRecordLength) {
     const std::string_view r = std::string_view(all).substr(at, core::kUserRecordLength);
