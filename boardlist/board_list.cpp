@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/base/board_error.h"
+#include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/file_replace.h"
 #include "core/platform/record_lock.h"
@@ -20,11 +21,6 @@ void Overwrite(std::string& text, size_t column, std::string_view with) {
   const size_t at = column - 1;
   const size_t n = std::min(with.size(), text.size() - at);
   text.replace(at, n, with.substr(0, n));
-}
-
-std::string Mid(std::string_view text, size_t column, size_t length) {
-  if (column == 0 || column > text.size()) return {};
-  return std::string(text.substr(column - 1, length));
 }
 
 }  // namespace
@@ -59,7 +55,7 @@ std::string EntryKey(const Submission& s) {
   return name + " " + s.state;
 }
 
-std::string LineKey(std::string_view line) { return Mid(line, 1, 20) + " " + Mid(line, 34, 2); }
+std::string LineKey(std::string_view line) { return core::Mid(line, 1, 20) + " " + core::Mid(line, 34, 2); }
 
 std::vector<std::string> MergeEntry(const std::vector<std::string>& list, const Submission& s,
                                     const std::function<void(int)>& compared) {
