@@ -1,6 +1,7 @@
 #include "core/node_table.h"
 
 #include "core/module.h"
+#include "core/base/fixed_field.h"
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/node.h"
@@ -10,28 +11,23 @@
 namespace core {
 namespace {
 
-std::string Fit(std::string_view text, size_t width) { return PadRight(text, width); }
-
-std::string Trimmed(std::string_view s) { return RightTrim(std::string(s)); }
-
-// Field places in the record.
-constexpr size_t kNodeAt = 0, kNodeWidth = 3;
-constexpr size_t kStateAt = 4;
-constexpr size_t kCallerAt = 6, kCallerWidth = 31;
-constexpr size_t kModuleAt = 38, kModuleWidth = 12;
-constexpr size_t kSinceAt = 51, kSinceWidth = 8;
+// The record's fields; a blank stands between each two, and CR LF ends the record.
+constexpr FixedField kNodeField{0, 3, "node"}, kStateField{4, 1, "state"}, kCallerField{6, 31, "caller"},
+    kModuleField{38, 12, "module"}, kSinceField{51, 8, "since"},
+    kLineEndField{kNodeRecordLength - 2, 2, "lineEnd"};
+constexpr FixedField kFields[] = {kNodeField, kStateField, kCallerField, kModuleField, kSinceField, kLineEndField};
+static_assert(FieldsInOrder(kFields, kNodeRecordLength));
 
 }  // namespace
 
 std::string NodeRecord(const NodeEntry& e) {
   std::string r(kNodeRecordLength, ' ');
-  r.replace(kNodeAt, kNodeWidth, Fit(Bare(e.node), kNodeWidth));
-  r[kStateAt] = e.onCall ? 'C' : 'W';
-  r.replace(kCallerAt, kCallerWidth, Fit(e.caller, kCallerWidth));
-  r.replace(kModuleAt, kModuleWidth, Fit(e.module, kModuleWidth));
-  r.replace(kSinceAt, kSinceWidth, Fit(e.since, kSinceWidth));
-  r[kNodeRecordLength - 2] = '\r';
-  r[kNodeRecordLength - 1] = '\n';
+  SetFieldText(r, kNodeField, Bare(e.node));
+  SetFieldText(r, kStateField, e.onCall ? "C" : "W");
+  SetFieldText(r, kCallerField, e.caller);
+  SetFieldText(r, kModuleField, e.module);
+  SetFieldText(r, kSinceField, e.since);
+  SetFieldText(r, kLineEndField, "\r\n");
   return r;
 }
 
@@ -40,10 +36,10 @@ NodeEntry ParseNodeRecord(std::string_view record, int node) {
   e.node = node;
   std::string r(record);
   r.resize(kNodeRecordLength, ' ');
-  e.onCall = r[kStateAt] == 'C';
-  e.caller = Trimmed(r.substr(kCallerAt, kCallerWidth));
-  e.module = Trimmed(r.substr(kModuleAt, kModuleWidth));
-  e.since = Trimmed(r.substr(kSinceAt, kSinceWidth));
+  e.onCall = FieldText(r, kStateField) == "C";
+  e.caller = RightTrim(FieldText(r, kCallerField));
+  e.module = RightTrim(FieldText(r, kModuleField));
+  e.since = RightTrim(FieldText(r, kSinceField));
   return e;
 }
 
@@ -64,7 +60,7 @@ std::vector<NodeEntry> ReadNodeTable(const platform::DosFiles& files, int nodes)
   }
   for (int n = 1; n <= nodes; ++n) {
     const size_t at = size_t(n - 1) * kNodeRecordLength;
-    if (at + kNodeRecordLength <= all.size() && all[at + kStateAt] != '\0') {
+    if (at + kNodeRecordLength <= all.size() && all[at + kStateField.offset] != '\0') {
       out.push_back(ParseNodeRecord(std::string_view(all).substr(at, kNodeRecordLength), n));
     } else {
       NodeEntry e;
