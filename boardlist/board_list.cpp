@@ -1,13 +1,12 @@
 #include "boardlist/board_list.h"
 
-#include <crypt.h>
-
 #include <optional>
 
 #include "core/base/board_error.h"
 #include "core/base/numbers.h"
 #include "core/platform/dos_files.h"
 #include "core/platform/file_replace.h"
+#include "core/platform/password_hash.h"
 #include "core/platform/record_lock.h"
 
 namespace boardlist {
@@ -100,26 +99,6 @@ namespace {
 
 constexpr std::string_view kThirdLineSeparator = " + ";
 
-// A salted one-way hash (SHA-512 crypt, as /etc/shadow long kept them); an empty
-// text when the library cannot make one.
-std::string HashPassword(std::string_view password) {
-  char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-  if (!crypt_gensalt_rn("$6$", 0, nullptr, 0, salt, sizeof salt)) return {};
-  crypt_data data{};
-  const std::string typed(password);
-  const char* hash = crypt_r(typed.c_str(), salt, &data);
-  if (!hash || hash[0] == '*') return {};
-  return hash;
-}
-
-bool HashMatches(std::string_view password, const std::string& hash) {
-  if (hash.empty() || hash[0] != '$') return false;
-  crypt_data data{};
-  const std::string typed(password);
-  const char* again = crypt_r(typed.c_str(), hash.c_str(), &data);
-  return again && again[0] != '*' && hash == again;
-}
-
 // The hash kept for `key` in the password file ("hash key" a line); none when the
 // file or the line is not there.
 std::optional<std::string> StoredHash(const platform::DosFiles& files, const ListFiles& names,
@@ -184,7 +163,7 @@ Ownership CheckOwner(const platform::DosFiles& files, const ListFiles& names, co
                      std::string_view password) {
   if (!Listed(list, key)) return Ownership::kNotListed;
   if (std::optional<std::string> hash = StoredHash(files, names, key))
-    return HashMatches(password, *hash) ? Ownership::kOwner : Ownership::kWrongPassword;
+    return platform::HashMatches(password, *hash) ? Ownership::kOwner : Ownership::kWrongPassword;
   if (std::optional<std::string> clear = SubmittedPassword(submissions, key))
     return !clear->empty() && *clear == password ? Ownership::kOwner : Ownership::kWrongPassword;
   return Ownership::kNoPassword;
@@ -234,7 +213,7 @@ bool UpdateLists(platform::DosFiles& files, const ListFiles& names, const Submis
       files.IsFile(names.passwords) ? platform::ReadTextLines(files, names.passwords) : std::vector<std::string>{};
   // The entry's password for the next change of it, hashed, in a private file. It is
   // kept before the entry is listed, so that no listed entry is left without one.
-  const std::string hash = HashPassword(s.password);
+  const std::string hash = platform::HashPassword(s.password);
   if (!hash.empty()) {
     CopyInProgress guard(files, names.passwordsCopy);
     platform::CreatePrivateFile(files, names.passwordsCopy);

@@ -40,7 +40,7 @@ std::vector<std::string> Matches(const std::vector<std::string>& folders, const 
 const std::regex& HostReach() {
   static const std::regex host(
       R"(#\s*include\s*<(filesystem|fstream|cstdio|chrono|thread|ctime|unistd\.h|fcntl\.h|dirent\.h|termios\.h)"
-      R"(|poll\.h|signal\.h|spawn\.h|sys/[a-z_]+\.h)>|std::filesystem|\bHostPath\s*\(|\bsignal\s*\()");
+      R"(|poll\.h|signal\.h|spawn\.h|crypt\.h|sys/[a-z_]+\.h)>|std::filesystem|\bHostPath\s*\(|\bsignal\s*\()");
   return host;
 }
 
