@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "boardlist/board_list.h"
+#include "core/base/key_codes.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
@@ -17,7 +18,7 @@ using core::Module;
 
 namespace {
 
-constexpr char kBell = '\a';
+using core::kBell;
 
 std::string Ask(Module& m, std::string_view question) {
   core::Prompt(m, question);

@@ -5,6 +5,7 @@
 
 #include "chat/chat_lines.h"
 #include "core/base/board_error.h"
+#include "core/base/key_codes.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
@@ -21,10 +22,10 @@ using core::Module;
 
 namespace {
 
-constexpr char kEscape = 27;
-constexpr char kReturn = 13;
-constexpr char kBackSpace = 8;
-constexpr char kDelete = 127;
+using core::kEscape;
+using core::kReturn;
+using core::kBackSpace;
+using core::kDelete;
 constexpr std::string_view kLeftArrow{"\0K", 2};
 constexpr int kLogonAttempts = 3;
 constexpr size_t kBreakColumn = 60;

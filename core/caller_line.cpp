@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/base/key_codes.h"
 #include "core/module_files.h"
 #include "core/platform/clock.h"
 #include "core/platform/line.h"
@@ -9,9 +10,6 @@
 
 namespace core {
 namespace {
-
-constexpr char kEscape = 27;
-constexpr char kReturn = 13;
 
 // How long SendLine waits on a caller who takes nothing of the text before it goes
 // on (the line's own stall rule then decides whether the caller is gone).

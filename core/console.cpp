@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/key_codes.h"
 #include "core/base/screen_text.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
@@ -15,11 +16,6 @@
 namespace core {
 namespace {
 
-constexpr char kBackSpace = 8;
-constexpr char kDelete = 127;
-constexpr char kEscape = 27;
-constexpr char kBell = 7;
-constexpr char kReturn = 13;
 constexpr std::string_view kLeftArrow{"\0K", 2};
 constexpr std::string_view kLocalRubOut = "\x1d \x1d";  // cursor-left, blank, cursor-left
 constexpr double kIdleTickSeconds = 20;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/key_codes.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr int kMaxNameTries = 3;
 constexpr size_t kDotEvery = 50;
 constexpr int kMinutesPerDay = 1440;
-constexpr char kBell = 7;
+using core::kBell;
 
 // Record fields the logon writes.
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/base/board_error.h"
+#include "core/base/key_codes.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
@@ -20,7 +21,7 @@
 namespace entry {
 namespace {
 
-constexpr char kBell = 7;
+using core::kBell;
 constexpr long kWarnAt = 5;
 constexpr long kRejectAt = 12;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/base/key_codes.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
@@ -16,7 +17,7 @@
 namespace entry {
 namespace {
 
-constexpr char kBell = 7;
+using core::kBell;
 constexpr double kMacroAbortSeconds = 7;
 
 bool IsMailProgram(const std::string& mailCommand) {

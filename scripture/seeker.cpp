@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/key_codes.h"
 #include "core/console.h"
 #include "core/base/numbers.h"
 #include "core/platform/clock.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::string_view kGamesMenu = "WPLAY.OVL";
 constexpr int kLookupMargin = 4;
-constexpr char kBell = 7;
+using core::kBell;
 
 int Width(core::Module& m) { return m.s.terminalWidth() > 0 ? m.s.terminalWidth() : 80; }
 

@@ -1,9 +1,9 @@
 #include "core/base/screen_text.h"
 
+#include "core/base/key_codes.h"
+
 namespace core {
 namespace {
-
-constexpr char kEscape = 27;
 
 bool TakesColumn(char c) {
   const auto b = static_cast<unsigned char>(c);
